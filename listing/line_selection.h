@@ -1,0 +1,36 @@
+// Line selection: the one place where the listing meets the pattern engine.
+//
+// The pattern is folded (for -i) and compiled once; every line read is
+// copied into a fixed subject buffer, folded likewise, and searched. The
+// line itself is never changed, so the listing always shows the index's own
+// text.
+//
+//   prepare_pattern("zip", true);
+//   select_line("\"VOL1:\",\"ARC/\",\"PK.ZIP\",...\n", true)  -> true
+//
+// Tests: tests/listing/line_selection_test.cpp and the end-to-end suite.
+#ifndef VARLOK_LISTING_LINE_SELECTION_H
+#define VARLOK_LISTING_LINE_SELECTION_H
+
+#include <cstddef>
+
+namespace varlok {
+
+// Same size as the driver's line buffer: 255 characters and the terminator.
+inline constexpr std::size_t kSubjectSize = 256;
+
+// Replaces 'A'..'Z' by 'a'..'z' in place; no other byte changes.
+void fold_case(char* text);
+
+// Folds (when fold is set) and compiles the pattern; a compile error is
+// written to standard error as "Regular Expression Error: %s\n". The pattern
+// text is changed in place when folded.
+void prepare_pattern(char* pattern, bool fold);
+
+// True when the compiled pattern matches somewhere in the line. The line is
+// NUL-terminated and at most 255 characters long.
+bool select_line(const char* line, bool fold);
+
+}  // namespace varlok
+
+#endif  // VARLOK_LISTING_LINE_SELECTION_H

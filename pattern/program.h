@@ -1,0 +1,83 @@
+// The compiled pattern program and the engine's static state.
+//
+// A pattern is compiled (compile.cpp) into a byte program that the matcher
+// (match.cpp) steps through without decoding: each instruction is one opcode
+// byte followed by its operand bytes, and the opcode alone gives the size.
+//
+//   "ab*c"  ->  01 61  0C 01 62 00  01 63  00
+//               CHAR a CLOSURE(CHAR b) CHAR c END
+//
+// A closure is OP_CLOSURE, one operand instruction (CHAR, ANY, CLASS or
+// NCLASS) and an OP_END that makes the operand a one-instruction program of
+// its own. A class carries a 16-byte bitmap of 7-bit codes; a byte of 128 or
+// more uses the bit of its low seven bits.
+//
+// All engine state lives here, in static storage, so nothing is allocated
+// while compiling or matching. reset_pattern_engine() puts every item back to
+// its start value; tests call it between cases.
+//
+// Tests: tests/pattern/program_test.cpp.
+#ifndef VARLOK_PATTERN_PROGRAM_H
+#define VARLOK_PATTERN_PROGRAM_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace varlok {
+
+enum Opcode : unsigned char {
+  OP_END = 0,
+  OP_CHAR = 1,
+  OP_ANY = 2,
+  OP_CLASS = 3,
+  OP_NCLASS = 4,
+  OP_BOL = 5,
+  OP_EOL = 6,
+  OP_GROUP_BEGIN = 7,
+  OP_GROUP_END = 8,
+  OP_WORD_BEGIN = 9,
+  OP_WORD_END = 10,
+  OP_BACKREF = 11,
+  OP_CLOSURE = 12,
+};
+
+inline constexpr std::size_t kProgramSize = 1024;
+inline constexpr std::size_t kClassBytes = 16;
+inline constexpr int kMaxGroups = 9;
+inline constexpr int kRegisterCount = 10;
+
+// The compiled program; its first byte OP_END is the empty program.
+extern unsigned char pattern_program[kProgramSize];
+// 1 while pattern_program holds the program of a successful compile.
+extern std::int16_t program_valid;
+// Members of the class being compiled; all zero between classes.
+extern unsigned char class_bits[kClassBytes];
+// Numbers of the groups still open during a compile, innermost last.
+extern std::int16_t group_stack[kMaxGroups];
+extern int group_stack_depth;
+
+// Match registers: entry 0 is the whole match, 1 to 9 the groups.
+extern const char* group_begin[kRegisterCount];
+extern const char* group_end[kRegisterCount];
+// First character of the subject of the current search.
+extern const char* subject_start;
+
+// 1 for the digits, the ASCII letters and the underscore.
+extern const unsigned char word_chars[128];
+
+// Byte index and mask of character c in a class bitmap.
+constexpr std::size_t class_byte(unsigned char c) { return (c & 0x78u) >> 3; }
+constexpr unsigned char class_mask(unsigned char c) {
+  return static_cast<unsigned char>(1u << (c & 7u));
+}
+inline bool class_has(const unsigned char* bitmap, unsigned char c) {
+  return (bitmap[class_byte(c)] & class_mask(c)) != 0;
+}
+inline bool is_word_char(unsigned char c) { return word_chars[c & 0x7Fu] != 0; }
+
+// Puts every item of the engine's state back to its start value.
+void reset_pattern_engine();
+
+}  // namespace varlok
+
+#endif  // VARLOK_PATTERN_PROGRAM_H
