@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a group of jobs needs and that this
+# machine lacks. Usage: scripts/deps.sh GROUP...   (groups below)
+set -euo pipefail
+
+declare -A GROUPS_TABLE=(
+  [build]="cmake g++ make"
+  [test]="cmake g++ make libgtest-dev googletest"
+  [clang]="clang libclang-rt-14-dev"
+  [valgrind]="valgrind"
+  [bench]="libbenchmark-dev hyperfine gnuplot-nox gawk grep"
+  [docs]="mandoc groff"
+  [windows]="g++-mingw-w64-x86-64 wine64"
+  [package]="dpkg-dev file"
+  [lint]="clang-format clang-tidy"
+)
+
+wanted=()
+for group in "$@"; do
+  [[ -n "${GROUPS_TABLE[$group]+x}" ]] || { echo "deps.sh: unknown group: $group" >&2; exit 2; }
+  for pkg in ${GROUPS_TABLE[$group]}; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || wanted+=("$pkg")
+  done
+done
+((${#wanted[@]} == 0)) && exit 0
+
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+echo "installing: ${wanted[*]}" >&2
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${wanted[@]}" >/dev/null
