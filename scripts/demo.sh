@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
-cmake --preset release -DVARLOK_BUILD_TESTS=OFF >/dev/null
-cmake --build --preset release -j "$(nproc)" >/dev/null
-exec build/release/varlok -f examples/murvex.idx "$@"
+cmake --preset demo >/dev/null
+cmake --build --preset demo -j "$(nproc)" >/dev/null
+exec build/demo/varlok -f examples/murvex.idx "$@"
