@@ -1,5 +1,130 @@
-// PLACEHOLDER until the driver lands.
+// The listing driver: options, the choice of input and output, the line
+// loop, and the exit status.
+//
+//   varlok -f murvex.idx -i zip      lists the lines matching "zip" in any case
+//   varlok -Fp < /dev/null           reads $IDX, writes the listing to $PAGER
+//
+// Exit status: 0 after a complete listing, 2 after the usage text, 3 when the
+// index cannot be opened, 255 when the listing could not be written out in
+// full (a failed write, flush or close of the listing file or of standard
+// output).
+//
+// Tests: the end-to-end suite in tests/e2e/.
 #include "listing/driver.h"
+
+#include "listing/index_record.h"
+#include "listing/line_reader.h"
+#include "listing/line_selection.h"
+#include "listing/listing_format.h"
+#include "listing/option_scanner.h"
+#include "listing/platform.h"
+#include "listing/text_output.h"
+
 namespace varlok {
-int run_listing(int, char**) { return 0; }
+namespace {
+
+static_assert(kLineBufferSize == kSubjectSize, "line selection copies whole lines");
+
+constexpr int kStatusUsage = 2;
+constexpr int kStatusCannotOpen = 3;
+constexpr int kStatusWriteFailed = 255;
+
+constexpr char kUsage[] =
+    "Usage: varlok [-f filename] [-Fip] [regex-pattern] [ < /path/murvex.idx]\n"
+    "The murvex.idx file is taken from the standard input, \n"
+    "or from the file specified by the -f option.\n"
+    "The -F option selects the input file identied by the IDX variable.\n"
+    "The -i option makes pattern matching case-insensitive.\n"
+    "The -p option will gate the printout to your pager.\n"
+    "For example: varlok -Fip \"pattern\"\n";
+
+// Writable because -i folds the pattern in place.
+char default_pattern[] = ".*";
+
+struct Settings {
+  const char* input_name = nullptr;
+  const char* listing_name = nullptr;
+  bool fold = false;
+  char* pattern = default_pattern;
+};
+
+Settings scan_command_line(int argc, char** argv) {
+  Settings settings;
+  for (int c; (c = getopt(argc, argv, "Ff:ip")) != -1;) {
+    switch (c) {
+      case 'f':
+        settings.input_name = optarg;
+        break;
+      case 'F':  // an unset IDX also cancels an earlier -f
+        settings.input_name = platform::environment_value("IDX");
+        break;
+      case 'i':
+        settings.fold = true;
+        break;
+      case 'p': {
+        const char* pager = platform::environment_value("PAGER");
+        settings.listing_name = pager != nullptr ? pager : "more";
+        break;
+      }
+      default:  // '?': already reported by the scanner; the option is ignored
+        break;
+    }
+  }
+  if (optind < argc) settings.pattern = argv[optind];  // further operands are ignored
+  return settings;
+}
+
+void list_lines(LineReader& reader, bool fold, TextOutput& out) {
+  char line[kLineBufferSize];
+  IndexRecord record;
+  ListingState state;
+  while (reader.read_line(line) >= 0) {
+    if (!select_line(line, fold)) continue;
+    parse_record(line, record);
+    print_record(out, record, state);
+  }
+}
+
+}  // namespace
+
+int run_listing(int argc, char** argv) {
+  platform::guard_standard_streams();
+  const Settings settings = scan_command_line(argc, argv);
+
+  platform::InputHandle input = platform::standard_input();
+  if (settings.input_name != nullptr) {
+    if (!platform::open_input(settings.input_name, &input)) {
+      platform::write_error("Cannot open file: ");
+      platform::write_error(settings.input_name);
+      platform::write_error("\n");
+      return kStatusCannotOpen;
+    }
+  } else if (platform::stdin_is_terminal()) {
+    platform::write_error(kUsage, sizeof kUsage - 1);
+    return kStatusUsage;
+  }
+
+  prepare_pattern(settings.pattern, settings.fold);
+
+  platform::OutputHandle output = platform::standard_output();
+  const bool to_file = settings.listing_name != nullptr &&
+                       platform::open_listing_file(settings.listing_name, &output);
+  // A listing file that cannot be opened leaves the listing on standard
+  // output, silently.
+
+  bool written = true;
+  {
+    TextOutput out(output);
+    print_title(out);
+    LineReader reader(input);
+    list_lines(reader, settings.fold, out);
+    // flush() also reports any earlier failed write: a listing with a hole
+    // in it is not a success.
+    written = out.flush();
+  }
+  platform::close_input(input);
+  if (to_file && !platform::close_output(output)) written = false;
+  return written ? 0 : kStatusWriteFailed;
+}
+
 }  // namespace varlok

@@ -1,0 +1,62 @@
+// The index reader: delivers the input one line of at most 255 characters at
+// a time, applying the text rules itself on every platform: each carriage
+// return is removed, a Ctrl-Z byte (26) ends the input, and a last line
+// without a newline still counts. A longer line arrives as several lines.
+//
+//   input "ab\r\ncd"  ->  "ab\n" (length 3), "cd" (length 2), then end
+//   input "x\x1ay\n"  ->  "x" (length 1), then end
+//
+// The input is read in large blocks; the scan for the next special byte uses
+// memchr. A read error ends the input, and the partial line read at that
+// moment is dropped.
+//
+// Tests: tests/listing/line_reader_test.cpp.
+#ifndef VARLOK_LISTING_LINE_READER_H
+#define VARLOK_LISTING_LINE_READER_H
+
+#include <cstddef>
+
+#include "listing/platform.h"
+
+namespace varlok {
+
+// The driver's line buffer: 255 characters and the terminator.
+inline constexpr std::size_t kLineBufferSize = 256;
+inline constexpr std::size_t kMaxLineLength = kLineBufferSize - 1;
+
+class LineReader {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+  // How blocks are read; platform::read_input by default. Tests substitute
+  // their own to script short reads and read errors.
+  using ReadFunction = long (*)(platform::InputHandle, char*, std::size_t);
+
+  // block_size (at most kBlockSize) caps each read; tests use small ones so
+  // that lines cross block edges.
+  explicit LineReader(platform::InputHandle input, std::size_t block_size = kBlockSize,
+                      ReadFunction read = platform::read_input);
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Fills line with the next line and a terminating NUL; returns its length
+  // (bytes delivered, NUL bytes included, carriage returns excluded), or -1
+  // at the end of the input. Once the end is met, every later call gives -1.
+  int read_line(char (&line)[kLineBufferSize]);
+
+ private:
+  // Reads the next block; false at the end of the input or on a read error.
+  bool refill();
+
+  platform::InputHandle input_;
+  std::size_t block_size_;
+  ReadFunction read_;
+  const char* next_ = block_;
+  const char* limit_ = block_;
+  bool ended_ = false;
+  bool read_error_ = false;
+  char block_[kBlockSize];
+};
+
+}  // namespace varlok
+
+#endif  // VARLOK_LISTING_LINE_READER_H
