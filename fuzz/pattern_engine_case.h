@@ -1,0 +1,134 @@
+// One fuzz case of the pattern engine: arbitrary pattern bytes are compiled,
+// the program is checked, and arbitrary subjects are searched with it.
+//
+// Input layout: the pattern up to the first NUL byte, then the subjects, one
+// per NUL-separated segment (at most 255 bytes each, at most 8 of them):
+//
+//   "a*b\0xaab\0\0b"  ->  pattern "a*b", subjects "xaab", "" and "b"
+//
+// The pattern and each subject live in heap blocks that end exactly at their
+// terminator, so the address sanitizer catches any read past it; a write past
+// pattern_program hits the sanitizer's red zone behind the static buffer.
+//
+// Returns null when the case passes, or the fault found. Used by
+// fuzz/pattern_engine_fuzz.cpp. Tests: tests/fuzz_regressions_test.cpp.
+#ifndef VARLOK_FUZZ_PATTERN_ENGINE_CASE_H
+#define VARLOK_FUZZ_PATTERN_ENGINE_CASE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "fuzz/program_check.h"
+#include "pattern/compile.h"
+#include "pattern/match.h"
+#include "pattern/program.h"
+
+namespace varlok::fuzz {
+
+inline constexpr std::size_t kMaxSubjects = 8;
+inline constexpr std::size_t kMaxSubjectLength = 255;
+// Backtracking work grows with (length + 1) ^ closures per start position;
+// subjects beyond this budget are skipped so that a case never takes long.
+inline constexpr double kSearchBudget = 2e6;
+
+// A NUL-terminated copy of size bytes in a block of exactly size + 1.
+inline std::unique_ptr<char[]> exact_copy(const std::uint8_t* data, std::size_t size) {
+  std::unique_ptr<char[]> copy(new char[size + 1]);
+  if (size > 0) std::memcpy(copy.get(), data, size);
+  copy[size] = '\0';
+  return copy;
+}
+
+inline bool within_budget(std::size_t length, std::size_t closures) {
+  double work = static_cast<double>(length + 1);
+  for (std::size_t i = 0; i < closures && work <= kSearchBudget; ++i) {
+    work *= static_cast<double>(length + 1);
+  }
+  return work <= kSearchBudget;
+}
+
+// The state that a compile must leave, by its result.
+inline const char* check_compile_result(const char* message, bool empty_pattern,
+                                        ProgramShape* shape) {
+  if (message != nullptr) {
+    if (pattern_program[0] != OP_END) return "failed compile left a non-empty program";
+    if (program_valid != 0) return "failed compile left program_valid set";
+    if (empty_pattern && std::strcmp(message, "No previous regular expression") != 0) {
+      return "empty pattern gave the wrong message";
+    }
+    return nullptr;
+  }
+  if (empty_pattern) return "empty first pattern compiled";
+  if (program_valid != 1) return "successful compile left program_valid clear";
+  if (const char* fault = check_compiled_program(shape)) return fault;
+  // An empty pattern now keeps the program in force.
+  unsigned char before[kProgramSize];
+  std::memcpy(before, pattern_program, shape->length);
+  if (re_compile("") != nullptr || program_valid != 1 ||
+      std::memcmp(before, pattern_program, shape->length) != 0) {
+    return "empty pattern after a success did not keep the program";
+  }
+  return nullptr;
+}
+
+// What a search must leave in its result and the match registers.
+inline const char* check_search(const char* subject, std::size_t length, const ProgramShape& shape,
+                                int result) {
+  if (result != 0 && result != 1) return "re_exec returned neither 0 nor 1";
+  if (pattern_program[0] == OP_END && result != 0) return "the empty program matched";
+  if (match_depth_peak > static_cast<int>(shape.closures) + 1) {
+    return "recursion deeper than the closures plus one";
+  }
+  if (result == 0) return nullptr;
+  const char* begin = group_begin[0];
+  const char* end = group_end[0];
+  if (begin == nullptr || end == nullptr || begin < subject || end > subject + length ||
+      begin > end) {
+    return "whole-match registers outside the subject";
+  }
+  for (int n = 1; n <= kMaxGroups; ++n) {
+    if ((shape.tagged_groups & (1u << n)) == 0) {
+      if (group_begin[n] != nullptr) return "register of an untagged group set";
+      continue;
+    }
+    if (group_begin[n] == nullptr || group_end[n] == nullptr || group_begin[n] < begin ||
+        group_end[n] > end || group_begin[n] > group_end[n]) {
+      return "group registers outside the match";
+    }
+  }
+  return nullptr;
+}
+
+inline const char* run_pattern_engine_case(const std::uint8_t* data, std::size_t size) {
+  reset_pattern_engine();
+  const void* nul = std::memchr(data, 0, size);
+  const std::size_t pattern_length =
+      nul != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - data)
+                     : size;
+  const std::unique_ptr<char[]> pattern = exact_copy(data, pattern_length);
+  ProgramShape shape;
+  const char* message = re_compile(pattern.get());
+  if (const char* fault = check_compile_result(message, pattern_length == 0, &shape)) {
+    return fault;
+  }
+
+  std::size_t at = pattern_length + 1;
+  for (std::size_t count = 0; at <= size && count < kMaxSubjects; ++count) {
+    std::size_t length = 0;
+    while (at + length < size && data[at + length] != 0) ++length;
+    const std::size_t used = length < kMaxSubjectLength ? length : kMaxSubjectLength;
+    if (within_budget(used, shape.closures)) {
+      const std::unique_ptr<char[]> subject = exact_copy(data + at, used);
+      const int result = re_exec(subject.get());
+      if (const char* fault = check_search(subject.get(), used, shape, result)) return fault;
+    }
+    at += length + 1;
+  }
+  return nullptr;
+}
+
+}  // namespace varlok::fuzz
+
+#endif  // VARLOK_FUZZ_PATTERN_ENGINE_CASE_H
