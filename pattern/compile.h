@@ -4,7 +4,7 @@
 //   re_compile("x+")  ->  nullptr, pattern_program = 01 78 0C 01 78 00
 //   re_compile("[ab") ->  "Missing ]", pattern_program[0] = OP_END
 //
-// Tests: tests/pattern/compile_test.cpp.
+// Tests: tests/pattern/compile_test.cpp, tests/pattern/differential_test.cpp.
 #ifndef VARLOK_PATTERN_COMPILE_H
 #define VARLOK_PATTERN_COMPILE_H
 

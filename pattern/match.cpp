@@ -1,8 +1,233 @@
-// PLACEHOLDER until the matcher lands: selects every line.
+// The pattern matcher: a recursive backtracking search of one subject for the
+// program in pattern_program.
+//
+// re_exec picks the start positions, leftmost first: a program led by OP_BOL
+// is tried at the subject's first position only (an empty subject included);
+// a program led by OP_CHAR c first skips to the first c; every other start is
+// a character of the subject, never its terminator. match_at runs the program
+// from one position, one instruction after another. The only branch point is
+// the closure: it takes the longest run its operand accepts and runs the rest
+// of the program after it, then after every shorter run down to the empty
+// one, and returns the first success. That gives the leftmost match and, at
+// that start, the first success in backtracking order, each closure longest
+// first. Each closure on the current path adds one level of match_at, so the
+// nesting stays within the program's closures plus one (match_depth_peak
+// records it). Nothing is allocated and the subject is never copied.
+//
+//   re_compile("a*ab"); re_exec("aaab") == 1, match [0,4): the closure takes
+//   "aaa", fails, gives one "a" back.
+//
+// Character rules: OP_CHAR compares all eight bits; classes and the word test
+// use the low seven bits (0xE1 is in every class holding "a", and is a word
+// character); no instruction but OP_EOL and OP_END accepts the terminator.
+//
+// A back reference to a group that is still open where the reference stands
+// (the program has the group's OP_GROUP_END after the reference, as in
+// "\(a\(b\1\)\)") matches the text the group has matched so far: from
+// group_begin[n] up to the current position. group_end[n] is not looked at
+// then, since it can only hold a stale value from an earlier attempt or
+// search. The text lies in the subject before the current position, so the
+// comparison never reads outside the subject.
+//
+// Faults in the program end the process through re_fatal: an opcode above
+// OP_CLOSURE ("re_exec: bad dfa."), a closure over anything but a
+// single-character instruction ("closure: bad dfa."), and, since such an
+// operand would index past the registers, a group or reference number outside
+// 1-9 ("re_exec: bad dfa." with the instruction's opcode). The compiler writes
+// none of these.
+//
+// Tests: tests/pattern/match_test.cpp (matches and registers, depth, fatal
+// programs) and tests/pattern/differential_test.cpp (against a reference
+// matcher).
 #include "pattern/match.h"
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "pattern/program.h"
+
 namespace varlok {
-int re_exec(const char*) { return 1; }
-const char* match_at(const char* s, const unsigned char*) { return s; }
-void re_fatal(const char*, unsigned char) { std::exit(1); }
+namespace {
+
+unsigned char at(const char* s) {
+  return static_cast<unsigned char>(*s);
+}
+
+// Counts one level of match_at for as long as it runs.
+struct DepthLevel {
+  DepthLevel() {
+    if (++match_depth > match_depth_peak) match_depth_peak = match_depth;
+  }
+  ~DepthLevel() { --match_depth; }
+  DepthLevel(const DepthLevel&) = delete;
+  DepthLevel& operator=(const DepthLevel&) = delete;
+};
+
+// True when the class instruction at ap accepts character c.
+bool class_accepts(const unsigned char* ap, unsigned char c) {
+  return c != '\0' && class_has(ap + 1, c) == (ap[0] == OP_CLASS);
+}
+
+bool word_before(const char* s) {
+  return s != subject_start && is_word_char(at(s - 1));
+}
+
+// The group number operand of the instruction at ap, checked.
+unsigned char group_number(const unsigned char* ap) {
+  if (ap[1] < 1 || ap[1] > kMaxGroups) re_fatal("re_exec: bad dfa.", ap[0]);
+  return ap[1];
+}
+
+// True when group n's OP_GROUP_END stands in the program from ap on, so that
+// the group is still open at ap.
+bool group_open_at(const unsigned char* ap, unsigned char n) {
+  for (std::size_t size; ap[0] != OP_END && (size = instruction_size(ap)) != 0; ap += size) {
+    if (ap[0] == OP_GROUP_END && ap[1] == n) return true;
+  }
+  return false;
+}
+
+// OP_BACKREF at ap, at subject position s: the position after the group's
+// text, or null.
+const char* match_reference(const char* s, const unsigned char* ap) {
+  const unsigned char n = group_number(ap);
+  const char* text = group_begin[n];
+  const char* end = group_open_at(ap + 2, n) ? s : group_end[n];
+  // Registers the current path has not set (possible only in a program the
+  // compiler never writes) match nothing rather than text outside the subject.
+  const std::less_equal<const char*> not_after;
+  if (text == nullptr || end == nullptr || !not_after(subject_start, text) ||
+      !not_after(text, end) || !not_after(end, s)) {
+    return nullptr;
+  }
+  for (; text != end; ++text, ++s) {
+    if (*s != *text) return nullptr;  // also at the terminator: *text is none
+  }
+  return s;
+}
+
+// OP_CLOSURE at ap, at subject position s.
+const char* match_closure(const char* s, const unsigned char* ap) {
+  const unsigned char* operand = ap + 1;
+  const char* const start = s;
+  switch (operand[0]) {
+    case OP_ANY:
+      s += std::strlen(s);
+      break;
+    case OP_CHAR:
+      while (*s != '\0' && at(s) == operand[1]) ++s;
+      break;
+    case OP_CLASS:
+    case OP_NCLASS:
+      while (class_accepts(operand, at(s))) ++s;
+      break;
+    default:
+      re_fatal("closure: bad dfa.", operand[0]);
+  }
+  const unsigned char* rest = operand + atom_size(operand[0]) + 1;  // past the operand's OP_END
+  for (;; --s) {
+    if (const char* r = match_at(s, rest); r != nullptr) return r;
+    if (s == start) return nullptr;
+  }
+}
+
+}  // namespace
+
+const char* match_at(const char* s, const unsigned char* ap) {
+  const DepthLevel level;
+  for (;;) {
+    switch (ap[0]) {
+      case OP_END:
+        return s;
+      case OP_CHAR:
+        if (*s == '\0' || at(s) != ap[1]) return nullptr;
+        ++s;
+        ap += 2;
+        break;
+      case OP_ANY:
+        if (*s == '\0') return nullptr;
+        ++s;
+        ap += 1;
+        break;
+      case OP_CLASS:
+      case OP_NCLASS:
+        if (!class_accepts(ap, at(s))) return nullptr;
+        ++s;
+        ap += 1 + kClassBytes;
+        break;
+      case OP_BOL:
+        if (s != subject_start) return nullptr;
+        ap += 1;
+        break;
+      case OP_EOL:
+        if (*s != '\0') return nullptr;
+        ap += 1;
+        break;
+      case OP_GROUP_BEGIN:
+        group_begin[group_number(ap)] = s;
+        ap += 2;
+        break;
+      case OP_GROUP_END:
+        group_end[group_number(ap)] = s;
+        ap += 2;
+        break;
+      case OP_WORD_BEGIN:
+        if (word_before(s) || !is_word_char(at(s))) return nullptr;
+        ap += 1;
+        break;
+      case OP_WORD_END:
+        if (!word_before(s) || is_word_char(at(s))) return nullptr;
+        ap += 1;
+        break;
+      case OP_BACKREF:
+        s = match_reference(s, ap);
+        if (s == nullptr) return nullptr;
+        ap += 2;
+        break;
+      case OP_CLOSURE:
+        return match_closure(s, ap);
+      default:
+        re_fatal("re_exec: bad dfa.", ap[0]);
+    }
+  }
+}
+
+int re_exec(const char* subject) {
+  subject_start = subject;
+  for (const char*& begin : group_begin) begin = nullptr;
+  match_depth_peak = 0;
+
+  const unsigned char* const program = pattern_program;
+  const char* start = subject;
+  const char* end = nullptr;
+  switch (program[0]) {
+    case OP_END:
+      return 0;
+    case OP_BOL:
+      end = match_at(start, program);
+      break;
+    case OP_CHAR:
+      // No match can start before the first c; from there every position
+      // is tried.
+      while (*start != '\0' && at(start) != program[1]) ++start;
+      [[fallthrough]];
+    default:
+      for (; *start != '\0'; ++start) {
+        end = match_at(start, program);
+        if (end != nullptr) break;
+      }
+  }
+  if (end == nullptr) return 0;
+  group_begin[0] = start;
+  group_end[0] = end;
+  return 1;
+}
+
+void re_fatal(const char* message, unsigned char opcode) {
+  std::fprintf(stderr, "%s [opcode %o]\n", message, static_cast<unsigned>(opcode));
+  std::exit(1);
+}
+
 }  // namespace varlok

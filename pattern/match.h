@@ -4,7 +4,7 @@
 //   re_compile("a*ab"); re_exec("aaab") == 1, group_begin[0] .. group_end[0]
 //   covers the whole subject (the closure gives back one "a").
 //
-// Tests: tests/pattern/match_test.cpp.
+// Tests: tests/pattern/match_test.cpp, tests/pattern/differential_test.cpp.
 #ifndef VARLOK_PATTERN_MATCH_H
 #define VARLOK_PATTERN_MATCH_H
 
@@ -15,7 +15,8 @@ namespace varlok {
 int re_exec(const char* subject);
 
 // Runs the program from instruction ap at subject position s; returns the
-// position after the matched text, or null.
+// position after the matched text, or null. Reads subject_start (set by
+// re_exec) for the anchors and writes the group registers.
 const char* match_at(const char* s, const unsigned char* ap);
 
 // Writes "%s [opcode %o]\n" to standard error and ends the process with

@@ -1,3 +1,8 @@
+// The pattern engine's static state, defined once, and its reset.
+//
+//   reset_pattern_engine();  // pattern_program all zero: the empty program
+//
+// Tests: tests/pattern/program_test.cpp.
 #include "pattern/program.h"
 
 #include <cstring>
@@ -13,6 +18,9 @@ int group_stack_depth = 0;
 const char* group_begin[kRegisterCount];
 const char* group_end[kRegisterCount];
 const char* subject_start = nullptr;
+
+int match_depth = 0;
+int match_depth_peak = 0;
 
 // Digits, ASCII letters and the underscore are word characters.
 const unsigned char word_chars[128] = {
@@ -37,6 +45,8 @@ void reset_pattern_engine() {
     group_end[i] = nullptr;
   }
   subject_start = nullptr;
+  match_depth = 0;
+  match_depth_peak = 0;
 }
 
 }  // namespace varlok

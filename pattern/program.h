@@ -65,15 +65,68 @@ extern const char* subject_start;
 // 1 for the digits, the ASCII letters and the underscore.
 extern const unsigned char word_chars[128];
 
+// Nesting of match_at calls now, and the deepest nesting the last search
+// reached. A search never goes deeper than the program's closures plus one;
+// tests hold the matcher to that through match_depth_peak.
+extern int match_depth;
+extern int match_depth_peak;
+
 // Byte index and mask of character c in a class bitmap.
-constexpr std::size_t class_byte(unsigned char c) { return (c & 0x78u) >> 3; }
+constexpr std::size_t class_byte(unsigned char c) {
+  return (c & 0x78u) >> 3;
+}
 constexpr unsigned char class_mask(unsigned char c) {
   return static_cast<unsigned char>(1u << (c & 7u));
 }
 inline bool class_has(const unsigned char* bitmap, unsigned char c) {
   return (bitmap[class_byte(c)] & class_mask(c)) != 0;
 }
-inline bool is_word_char(unsigned char c) { return word_chars[c & 0x7Fu] != 0; }
+inline bool is_word_char(unsigned char c) {
+  return word_chars[c & 0x7Fu] != 0;
+}
+
+// Size of a single-character instruction, the only kind a closure wraps:
+// OP_CHAR 2, OP_ANY 1, OP_CLASS and OP_NCLASS 17; 0 for every other opcode.
+constexpr std::size_t atom_size(unsigned char op) {
+  switch (op) {
+    case OP_CHAR:
+      return 2;
+    case OP_ANY:
+      return 1;
+    case OP_CLASS:
+    case OP_NCLASS:
+      return 1 + kClassBytes;
+    default:
+      return 0;
+  }
+}
+
+// Size of the instruction at ap; a closure counts with its operand and the
+// operand's OP_END. 0 when ap holds no valid instruction (an opcode above
+// OP_CLOSURE, or a closure over anything but a single-character instruction).
+constexpr std::size_t instruction_size(const unsigned char* ap) {
+  switch (ap[0]) {
+    case OP_END:
+    case OP_ANY:
+    case OP_BOL:
+    case OP_EOL:
+    case OP_WORD_BEGIN:
+    case OP_WORD_END:
+      return 1;
+    case OP_CHAR:
+    case OP_GROUP_BEGIN:
+    case OP_GROUP_END:
+    case OP_BACKREF:
+      return 2;
+    case OP_CLASS:
+    case OP_NCLASS:
+      return 1 + kClassBytes;
+    case OP_CLOSURE:
+      return atom_size(ap[1]) == 0 ? 0 : 1 + atom_size(ap[1]) + 1;
+    default:
+      return 0;
+  }
+}
 
 // Puts every item of the engine's state back to its start value.
 void reset_pattern_engine();
