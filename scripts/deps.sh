@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A GROUPS_TABLE=(
   [build]="cmake g++ make"
-  [test]="cmake g++ make libgtest-dev googletest"
+  [test]="cmake g++ make libgtest-dev googletest mandoc groff dpkg-dev"
   [clang]="clang libclang-rt-14-dev"
   [valgrind]="valgrind"
   [bench]="libbenchmark-dev hyperfine gnuplot-nox gawk grep"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built tree, unpacks it
+# into a temporary folder and checks what a user would get: the manual page,
+# and a bin/varlok that lists the sample index exactly as the build's own
+# binary does.
+#
+#   tests/packaging/debian_package.sh BUILD_DIR SOURCE_DIR BUILT_VARLOK
+#
+# Registered with CTest as packaging.debian_package.
+set -euo pipefail
+build=${1:?usage: debian_package.sh BUILD_DIR SOURCE_DIR BUILT_VARLOK}
+source=${2:?}
+built=${3:?}
+sample=$source/examples/murvex.idx
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "debian_package: $*" >&2; exit 1; }
+
+# A private package directory, so parallel runs do not meet.
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
+debs=("$work"/out/*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one .deb, found: ${debs[*]}"
+deb=${debs[0]}
+
+[[ $(dpkg-deb -f "$deb" Package) == varlok ]] || fail "package name is not varlok"
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libstdc++6; do
+  [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+varlok=$work/root/usr/bin/varlok
+[[ -x $varlok ]] || fail "no executable usr/bin/varlok in the package"
+[[ -f $work/root/usr/share/man/man1/varlok.1 ]] || fail "no usr/share/man/man1/varlok.1 in the package"
+cmp -s "$work/root/usr/share/man/man1/varlok.1" "$source/man/varlok.1" ||
+  fail "packaged manual page differs from man/varlok.1"
+
+# The packaged binary is stripped, so compare behaviour, not bytes.
+status=0
+"$varlok" -f "$sample" >"$work/packaged.out" 2>"$work/packaged.err" || status=$?
+[[ $status -eq 0 ]] || fail "packaged varlok exited with $status: $(cat "$work/packaged.err")"
+"$built" -f "$sample" >"$work/built.out" 2>"$work/built.err"
+grep -q '^Directory PD1:MSDOS/ARCHIVERS/$' "$work/packaged.out" ||
+  fail "packaged varlok printed no listing of the sample index"
+diff -u "$work/built.out" "$work/packaged.out" >&2 || fail "packaged varlok lists differently"
+diff -u "$work/built.err" "$work/packaged.err" >&2 || fail "packaged varlok reports differently"
+echo "debian_package: $(basename "$deb") installs a working varlok"
