@@ -1,0 +1,94 @@
+// End-to-end harness: runs the real varlok binary on one described case and
+// compares everything it produced, byte for byte.
+//
+// A case gives the arguments, the environment (nothing else is passed, not
+// even PATH), standard input (bytes from a file, a terminal, or closed),
+// where standard output goes, and the files to create in a fresh working
+// directory. It expects standard output, standard error, the exit status and
+// the files left in the working directory (the inputs, plus the listing file
+// when one is expected).
+//
+//   check_case({.name = "EmptyIndex", .expected_stdout = kTitle});
+//
+// check_case runs each case twice: as written, and with every newline of its
+// inputs turned into carriage return and newline, which must change nothing.
+//
+// The binary is VARLOK_BINARY (compiled in), or VARLOK_E2E_BINARY when set;
+// VARLOK_E2E_LAUNCHER (blank-separated, e.g. "wine") is put in front of it.
+// VARLOK_E2E_LINE_END=crlf makes the expected listing use CR LF line ends,
+// for a build whose platform writes them.
+#ifndef VARLOK_TESTS_E2E_RUN_VARLOK_H
+#define VARLOK_TESTS_E2E_RUN_VARLOK_H
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace varlok::e2e {
+
+enum class Stdin {
+  kBytes,     // redirected from a file holding stdin_bytes
+  kTerminal,  // the slave side of a fresh pseudo-terminal
+  kClosed,
+};
+
+enum class Stdout {
+  kCaptured,
+  kDevFull,  // every write fails with "no space left"
+  kClosed,
+};
+
+struct File {
+  std::string name;  // relative to the working directory
+  std::string contents;
+};
+
+struct Case {
+  std::string name{};
+  std::vector<std::string> args{};  // after argv[0], which is always "varlok"
+  std::vector<std::string> env{};   // "NAME=value" entries, the whole environment
+  std::string stdin_bytes{};
+  Stdin stdin_kind = Stdin::kBytes;
+  Stdout stdout_kind = Stdout::kCaptured;
+  std::vector<File> files{};  // created in the working directory before the run
+  std::string expected_stdout{};
+  std::string expected_stderr{};
+  int expected_status = 0;
+  std::optional<File> expected_listing{};  // the listing file the run must leave
+};
+
+struct Result {
+  std::string stdout_bytes;
+  std::string stderr_bytes;
+  int status = 0;  // the exit status, or minus the signal that ended the run
+  std::map<std::string, std::string> files;  // the working directory afterwards
+};
+
+// Runs the binary once, exactly as the case describes.
+Result run_varlok(const Case& c);
+
+// The case with every "\n" of its standard input and input files as "\r\n".
+Case with_crlf_input(Case c);
+
+// Runs the case (and its CR LF input variant) and checks every expectation
+// with gtest assertions.
+void check_case(const Case& c);
+
+// Shows a case by its name in gtest messages.
+inline void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Gives test tables readable names in gtest output.
+struct CaseName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return info.param.name;
+  }
+};
+
+}  // namespace varlok::e2e
+
+#endif  // VARLOK_TESTS_E2E_RUN_VARLOK_H
