@@ -8,6 +8,7 @@ declare -A GROUPS_TABLE=(
   [test]="cmake g++ make libgtest-dev googletest mandoc groff dpkg-dev"
   [clang]="clang libclang-rt-14-dev"
   [valgrind]="valgrind"
+  [soak]="time"
   [bench]="libbenchmark-dev hyperfine gnuplot-nox gawk grep"
   [docs]="mandoc groff"
   [windows]="g++-mingw-w64-x86-64 wine64"

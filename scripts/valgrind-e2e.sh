@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs the test suite with every end-to-end run of varlok under valgrind
+# memcheck: any memory error or leak, of any kind, fails the run.
+#
+#   scripts/valgrind-e2e.sh [CTEST-ARGS...]     e.g. -R Fault
+#
+# The harness (tests/e2e/run_varlok.cpp) puts VARLOK_E2E_LAUNCHER in front of
+# the binary. The launcher written here starts valgrind on a link named
+# "varlok", found through PATH, so that the program still sees "varlok" as its
+# argv[0] and its messages read as without valgrind. Valgrind's own reports go
+# to one log file per process; after the tests every log must be empty.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build/harden-valgrind
+
+scripts/deps.sh test valgrind
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARLOK_WERROR=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+
+logs=$build/valgrind-logs
+rm -rf "$logs" "$build/launch"
+mkdir -p "$logs" "$build/launch/bin"
+ln -s "$build/varlok" "$build/launch/bin/varlok"
+cat >"$build/launch/valgrind-varlok" <<LAUNCHER
+#!/bin/sh
+# Written by scripts/valgrind-e2e.sh. \$1 is the binary; the link stands in for it.
+shift
+PATH=$build/launch/bin exec /usr/bin/valgrind -q --error-exitcode=99 --leak-check=full \\
+  --show-leak-kinds=all --errors-for-leak-kinds=all --track-fds=no \\
+  --log-file=$logs/%p.log varlok "\$@"
+LAUNCHER
+chmod +x "$build/launch/valgrind-varlok"
+
+status=0
+# The packaging checks start no varlok through the harness; leave them out.
+VARLOK_E2E_LAUNCHER=$build/launch/valgrind-varlok \
+  ctest --test-dir "$build" -E '^packaging\.' -j "$(nproc)" --output-on-failure "$@" \
+  >"$build/ctest.log" 2>&1 || status=1
+if ((status != 0)); then
+  grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$build/ctest.log" | tail -n 60
+else
+  tail -n 3 "$build/ctest.log"
+fi
+
+runs=$(find "$logs" -name '*.log' | wc -l)
+reports=$(find "$logs" -name '*.log' -size +0 | wc -l)
+echo "valgrind-e2e: $runs runs of varlok under memcheck, $reports with reports"
+if ((runs == 0)); then
+  echo "valgrind-e2e: no run went through valgrind" >&2
+  status=1
+fi
+if ((reports > 0)); then
+  find "$logs" -name '*.log' -size +0 | head -n 5 | xargs cat >&2
+  status=1
+fi
+exit "$status"
