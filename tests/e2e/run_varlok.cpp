@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr auto kTimeLimit = std::chrono::seconds(20);
 
-// While the pattern engine is a placeholder, its compile of every pattern
-// fails with this line. It is not the listing's behaviour, so it is taken
-// out of standard error; once the engine lands it never appears.
-constexpr char kPlaceholderEngineNotice[] = "Regular Expression Error: not built yet\n";
-
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -59,12 +54,34 @@ std::string replace_all(std::string text, const std::string& from, const std::st
   return text;
 }
 
-// The expected listing text in the line end that the binary's platform writes.
+// An expected output text in the line end that the binary's platform writes.
 std::string in_output_line_ends(const std::string& text) {
   const char* line_end = std::getenv("VARLOK_E2E_LINE_END");
-  if (line_end != nullptr && std::string(line_end) == "crlf")
-    return replace_all(text, "\n", "\r\n");
-  return text;
+  if (line_end == nullptr || std::string(line_end) != "crlf") return text;
+  return replace_all(text, "\n", "\r\n");
+}
+
+// Under a launcher the program sees its own path as element 0, not "varlok";
+// VARLOK_E2E_ARGV0 names it, and the scanner's messages start with it.
+std::string with_program_name(const std::string& expected_stderr) {
+  const char* argv0 = std::getenv("VARLOK_E2E_ARGV0");
+  if (argv0 == nullptr || *argv0 == '\0') return expected_stderr;
+  const std::string text =
+      replace_all("\n" + expected_stderr, "\nvarlok: ", "\n" + std::string(argv0) + ": ");
+  return text.substr(1);
+}
+
+// The case's environment, plus the variables that VARLOK_E2E_LAUNCHER_ENV
+// names (blank-separated) when a launcher runs the binary.
+std::vector<std::string> child_environment(const Case& c, bool launched) {
+  std::vector<std::string> env = c.env;
+  const char* names = std::getenv("VARLOK_E2E_LAUNCHER_ENV");
+  if (!launched || names == nullptr) return env;
+  std::istringstream in(names);
+  for (std::string name; in >> name;) {
+    if (const char* value = std::getenv(name.c_str())) env.push_back(name + "=" + value);
+  }
+  return env;
 }
 
 // Opens the slave side of a new pseudo-terminal; the master is returned too
@@ -131,7 +148,7 @@ Result run_varlok(const Case& c) {
   std::vector<char*> argv;
   for (std::string& text : argv_texts) argv.push_back(text.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_texts = c.env;
+  std::vector<std::string> env_texts = child_environment(c, launched);
   std::vector<char*> envp;
   for (std::string& text : env_texts) envp.push_back(text.data());
   envp.push_back(nullptr);
@@ -176,7 +193,7 @@ Result run_varlok(const Case& c) {
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 
   if (c.stdout_kind == Stdout::kCaptured) result.stdout_bytes = read_file(root / "stdout");
-  result.stderr_bytes = replace_all(read_file(root / "stderr"), kPlaceholderEngineNotice, "");
+  result.stderr_bytes = read_file(root / "stderr");
   for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
     result.files[entry.path().filename().string()] = read_file(entry.path());
   }
@@ -197,7 +214,8 @@ void check_once(const Case& c) {
   SCOPED_TRACE(c.name);
   const Result result = run_varlok(c);
   EXPECT_EQ(result.stdout_bytes, in_output_line_ends(c.expected_stdout)) << "standard output";
-  EXPECT_EQ(result.stderr_bytes, c.expected_stderr) << "standard error";
+  EXPECT_EQ(result.stderr_bytes, in_output_line_ends(with_program_name(c.expected_stderr)))
+      << "standard error";
   EXPECT_EQ(result.status, c.expected_status) << "exit status";
 
   // The run leaves the input files as they were and writes no other file

@@ -15,8 +15,11 @@
 //
 // The binary is VARLOK_BINARY (compiled in), or VARLOK_E2E_BINARY when set;
 // VARLOK_E2E_LAUNCHER (blank-separated, e.g. "wine") is put in front of it.
-// VARLOK_E2E_LINE_END=crlf makes the expected listing use CR LF line ends,
-// for a build whose platform writes them.
+// VARLOK_E2E_LAUNCHER_ENV names variables passed on to the launcher, and
+// VARLOK_E2E_ARGV0 the program path the binary then sees (it starts the
+// option scanner's messages). VARLOK_E2E_LINE_END=crlf makes the expected
+// standard output, standard error and listing file use CR LF line ends, for
+// a build whose platform writes them.
 #ifndef VARLOK_TESTS_E2E_RUN_VARLOK_H
 #define VARLOK_TESTS_E2E_RUN_VARLOK_H
 

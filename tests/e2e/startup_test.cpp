@@ -139,8 +139,7 @@ const Case kCases[] = {
      .expected_stdout = kListingA,
      .expected_stderr = "varlok: option requires an argument -- f\n"},
 
-    // Operands: the first is the pattern, the rest are ignored. These
-    // patterns select every line of their index with the real engine too.
+    // Operands: the first is the pattern, the rest are ignored.
     {.name = "SecondOperandIsIgnored",
      .args = {".*", "missing.idx", "-f"},
      .stdin_bytes = kIndexA,
@@ -151,12 +150,16 @@ const Case kCases[] = {
      .expected_stdout = kListingA},
     {.name = "DoubleDashMakesNextArgumentThePattern",
      .args = {"--", "-f", "missing.idx"},
-     .stdin_bytes = "\"A:\",\"ONE/\",\"A.COM\",1,10,7,1,\"opt -f here\"\n",
+     .stdin_bytes = kIndexB + "\"A:\",\"ONE/\",\"A.COM\",1,10,7,1,\"opt -f here\"\n",
      .expected_stdout = kTitle + heading("A:ONE/") + row("A.COM", 'A', 10, 1, "opt -f here")},
     {.name = "LoneDashIsThePattern",
      .args = {"-", "-f", "missing.idx"},
-     .stdin_bytes = "\"A:\",\"ONE/\",\"A-B.COM\",1,10,7,1,\"\"\n",
+     .stdin_bytes = kIndexB + "\"A:\",\"ONE/\",\"A-B.COM\",1,10,7,1,\"\"\n",
      .expected_stdout = kTitle + heading("A:ONE/") + row("A-B.COM", 'A', 10, 1, "")},
+    {.name = "FoldFlagFoldsOnlyTheSearch",
+     .args = {"-i", "from A"},
+     .stdin_bytes = kIndexB + kIndexA,
+     .expected_stdout = kListingA},
 };
 
 class StartupTest : public testing::TestWithParam<Case> {};
