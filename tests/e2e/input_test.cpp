@@ -116,8 +116,9 @@ TEST(Input, BinaryInputNeverCrashes) {
     const Result result = run_varlok({.name = "Binary", .stdin_bytes = input});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.stderr_bytes, "");
-    EXPECT_EQ(result.stdout_bytes.substr(0, kTitle.size()), kTitle);
-    EXPECT_GT(result.stdout_bytes.size(), kTitle.size());
+    const std::string title = in_output_line_ends(kTitle);
+    EXPECT_EQ(result.stdout_bytes.substr(0, title.size()), title);
+    EXPECT_GT(result.stdout_bytes.size(), title.size());
   }
 }
 

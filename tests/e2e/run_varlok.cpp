@@ -54,13 +54,6 @@ std::string replace_all(std::string text, const std::string& from, const std::st
   return text;
 }
 
-// An expected output text in the line end that the binary's platform writes.
-std::string in_output_line_ends(const std::string& text) {
-  const char* line_end = std::getenv("VARLOK_E2E_LINE_END");
-  if (line_end == nullptr || std::string(line_end) != "crlf") return text;
-  return replace_all(text, "\n", "\r\n");
-}
-
 // Under a launcher the program sees its own path as element 0, not "varlok";
 // VARLOK_E2E_ARGV0 names it, and the scanner's messages start with it.
 std::string with_program_name(const std::string& expected_stderr) {
@@ -199,6 +192,12 @@ Result run_varlok(const Case& c) {
   }
   fs::remove_all(root);
   return result;
+}
+
+std::string in_output_line_ends(const std::string& text) {
+  const char* line_end = std::getenv("VARLOK_E2E_LINE_END");
+  if (line_end == nullptr || std::string(line_end) != "crlf") return text;
+  return replace_all(text, "\n", "\r\n");
 }
 
 Case with_crlf_input(Case c) {

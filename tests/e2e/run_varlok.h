@@ -72,6 +72,9 @@ struct Result {
 // Runs the binary once, exactly as the case describes.
 Result run_varlok(const Case& c);
 
+// An expected output text in the line end that the binary's platform writes.
+std::string in_output_line_ends(const std::string& text);
+
 // The case with every "\n" of its standard input and input files as "\r\n".
 Case with_crlf_input(Case c);
 
