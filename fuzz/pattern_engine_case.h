@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz/fuzz_support.h"
 #include "fuzz/program_check.h"
 #include "pattern/compile.h"
 #include "pattern/match.h"
@@ -32,14 +33,6 @@ inline constexpr std::size_t kMaxSubjectLength = 255;
 // Backtracking work grows with (length + 1) ^ closures per start position;
 // subjects beyond this budget are skipped so that a case never takes long.
 inline constexpr double kSearchBudget = 2e6;
-
-// A NUL-terminated copy of size bytes in a block of exactly size + 1.
-inline std::unique_ptr<char[]> exact_copy(const std::uint8_t* data, std::size_t size) {
-  std::unique_ptr<char[]> copy(new char[size + 1]);
-  if (size > 0) std::memcpy(copy.get(), data, size);
-  copy[size] = '\0';
-  return copy;
-}
 
 inline bool within_budget(std::size_t length, std::size_t closures) {
   double work = static_cast<double>(length + 1);

@@ -16,6 +16,9 @@ cd "$(dirname "$0")/.."
 # Dictionaries (fuzz/NAME.dict) and the longest input of each target.
 declare -A DICTS=([pattern_engine]="pattern" [record_row]="index" [line_loop]="pattern index")
 declare -A MAX_LEN=([pattern_engine]=4096 [record_row]=300 [line_loop]=8192)
+# The line loop writes the listing's messages (bad patterns) to standard
+# error; libFuzzer keeps its own reports when the target's stderr is closed.
+declare -A EXTRA=([line_loop]="-close_fd_mask=2")
 
 mode=fuzz
 seconds=60
@@ -53,7 +56,7 @@ for target in "${targets[@]}"; do
   : >"$dict"
   for name in ${DICTS[$target]:-}; do cat "fuzz/$name.dict" >>"$dict"; done
   options=(-dict="$dict" -max_len="${MAX_LEN[$target]:-4096}" -timeout=10 -rss_limit_mb=2048
-           -artifact_prefix="$artifacts")
+           -artifact_prefix="$artifacts" ${EXTRA[$target]:-})
 
   if [[ $mode == minimise ]]; then
     fresh=build/fuzz/minimised/$target

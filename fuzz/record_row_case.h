@@ -1,0 +1,152 @@
+// One fuzz case of the record parser and the row printer: arbitrary lines are
+// parsed into one record and printed, and both results are compared with a
+// reference written here from the record's text form.
+//
+// Input layout: up to two lines, split at the first NUL byte, each cut to
+// 255 bytes; the second is parsed into the record the first left behind, so
+// the carrying over of fields that a line does not supply is exercised too:
+//
+//   "\"A:\",\"D/\",\"X\",1,2,7,3,\"d\"\n\0\"B:\",\"E/\""  ->  two rows, two sections
+//
+// The reference parser walks a table of the record's items; the reference row
+// and heading come from snprintf with the listing's own templates. Every line
+// lives in a heap block that ends at its terminator.
+//
+// Returns null when the case passes, or the fault found. Used by
+// fuzz/record_row_fuzz.cpp. Tests: tests/fuzz_regressions_test.cpp.
+#ifndef VARLOK_FUZZ_RECORD_ROW_CASE_H
+#define VARLOK_FUZZ_RECORD_ROW_CASE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "listing/index_record.h"
+#include "listing/listing_format.h"
+#include "listing/text_output.h"
+
+namespace varlok::fuzz {
+
+// The record as the reference parser sees it: texts as strings, numbers wide.
+struct ReferenceRecord {
+  std::string text[4];                 // dir_prefix, dir_name, file_name, description
+  long long number[4] = {0, 0, 0, 0};  // extra_number, length, type_code, date
+};
+
+enum class Item { kQuote, kComma, kText, kNumber };
+struct Step {
+  Item item;
+  int field;  // index into text[] or number[]
+};
+
+// The record line, item by item.
+inline constexpr Step kRecordForm[] = {
+    {Item::kQuote, 0},  {Item::kText, 0},  {Item::kQuote, 0},  {Item::kComma, 0},
+    {Item::kQuote, 0},  {Item::kText, 1},  {Item::kQuote, 0},  {Item::kComma, 0},
+    {Item::kQuote, 0},  {Item::kText, 2},  {Item::kQuote, 0},  {Item::kComma, 0},
+    {Item::kNumber, 0}, {Item::kComma, 0}, {Item::kNumber, 1}, {Item::kComma, 0},
+    {Item::kNumber, 2}, {Item::kComma, 0}, {Item::kNumber, 3}, {Item::kComma, 0},
+    {Item::kQuote, 0},  {Item::kText, 3},  {Item::kQuote, 0},
+};
+
+inline long long clamp_to(long long value, bool sixteen_bits) {
+  const long long low = sixteen_bits ? std::numeric_limits<std::int16_t>::min()
+                                     : std::numeric_limits<std::int32_t>::min();
+  const long long high = sixteen_bits ? std::numeric_limits<std::int16_t>::max()
+                                      : std::numeric_limits<std::int32_t>::max();
+  return value < low ? low : value > high ? high : value;
+}
+
+inline void reference_parse(const std::string& line, ReferenceRecord& record) {
+  std::size_t at = 0;
+  for (const Step& step : kRecordForm) {
+    if (step.item == Item::kQuote || step.item == Item::kComma) {
+      const char wanted = step.item == Item::kQuote ? '"' : ',';
+      if (at >= line.size() || line[at] != wanted) return;
+      ++at;
+    } else if (step.item == Item::kText) {
+      if (at >= line.size()) return;
+      const std::size_t quote = line.find('"', at);
+      const std::size_t end = quote == std::string::npos ? line.size() : quote;
+      record.text[step.field] = line.substr(at, end - at);
+      at = end;
+    } else {
+      while (at < line.size() && std::strchr(" \t\n\v\f\r", line[at]) != nullptr) ++at;
+      bool negative = false;
+      if (at < line.size() && (line[at] == '+' || line[at] == '-')) negative = line[at++] == '-';
+      if (at >= line.size() || line[at] < '0' || line[at] > '9') return;
+      long long value = 0;
+      for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+        if (value < (1LL << 40)) value = value * 10 + (line[at] - '0');
+      }
+      record.number[step.field] =
+          clamp_to(negative ? -value : value, step.field == 0 || step.field == 2);
+    }
+  }
+}
+
+inline std::string reference_row(const ReferenceRecord& r) {
+  char row[1024];
+  std::snprintf(row, sizeof row, "%-12.12s  %c %7ld  %6ld  %s\n", r.text[2].c_str(),
+                r.number[2] == 7 ? 'A' : 'B', static_cast<long>(r.number[1]),
+                static_cast<long>(r.number[3]), r.text[3].c_str());
+  return row;
+}
+
+inline std::string reference_heading(const ReferenceRecord& r) {
+  return "\nDirectory " + r.text[0] + r.text[1] +
+         "\n Filename   Type Length   Date    Description\n" + std::string(46, '=') + "\n";
+}
+
+inline bool same_record(const IndexRecord& got, const ReferenceRecord& want) {
+  return want.text[0] == got.dir_prefix && want.text[1] == got.dir_name &&
+         want.text[2] == got.file_name && want.text[3] == got.description &&
+         want.number[0] == got.extra_number && want.number[1] == got.length &&
+         want.number[2] == got.type_code && want.number[3] == got.date;
+}
+
+inline const char* run_record_row_case(const std::uint8_t* data, std::size_t size) {
+  static MemoryFile sink;
+  sink.clear();
+  IndexRecord record;
+  ListingState state;
+  ReferenceRecord reference;
+  std::string expected;
+  bool section_open = false;
+  std::string open_prefix, open_name;
+  {
+    TextOutput out(platform::OutputHandle{sink.fd()});
+    std::size_t at = 0;
+    for (int n = 0; n < 2 && at <= size; ++n) {
+      std::size_t length = 0;
+      while (at + length < size && data[at + length] != 0) ++length;
+      const std::size_t used = length < kTextFieldSize - 1 ? length : kTextFieldSize - 1;
+      const auto line = exact_copy(data + at, used);
+      at += length + 1;
+
+      parse_record(line.get(), record);
+      reference_parse(std::string(line.get(), used), reference);
+      if (!same_record(record, reference)) return "parse_record differs from the reference parse";
+
+      print_record(out, record, state);
+      if (!section_open || open_prefix != reference.text[0] || open_name != reference.text[1]) {
+        expected += reference_heading(reference);
+        section_open = true;
+        open_prefix = reference.text[0];
+        open_name = reference.text[1];
+      }
+      expected += reference_row(reference);
+    }
+    if (!out.flush()) return "writing the rows failed";
+  }
+  if (sink.contents() != expected) return "print_record differs from the reference layout";
+  return nullptr;
+}
+
+}  // namespace varlok::fuzz
+
+#endif  // VARLOK_FUZZ_RECORD_ROW_CASE_H
