@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Cross-builds varlok.exe with mingw-w64 (the `windows` preset) and runs the
+# end-to-end suite against it under wine, expecting carriage return and line
+# feed wherever the program writes a newline.
+#
+#   scripts/test-windows.sh
+#   VARLOK_TESTS_BINARY=build/mine/tests/varlok_tests scripts/test-windows.sh
+#
+# The harness is the native test binary (from the `ci` preset unless
+# VARLOK_TESTS_BINARY names another); only its tests from tests/e2e/ run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/deps.sh windows test
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$(nproc)"
+exe=$root/build/windows/varlok.exe
+
+tests=${VARLOK_TESTS_BINARY:-}
+if [[ -z $tests ]]; then
+  cmake --preset ci >/dev/null
+  cmake --build --preset ci -j "$(nproc)" --target varlok
+  cmake --build --preset ci -j "$(nproc)" --target varlok_tests
+  tests=$root/build/ci/tests/varlok_tests
+fi
+
+# A private wine prefix inside the build tree, created once, quietly.
+export WINEPREFIX=$root/build/windows/wineprefix
+export WINEDEBUG=-all
+# The 64-bit loader itself: Debian's `wine` wrapper prints a note about the
+# missing 32-bit wine on standard error, which would be taken for output.
+wine=$(command -v wine64 || true)
+[[ -n $wine ]] || wine=/usr/lib/wine/wine64
+[[ -x $wine ]] || { echo "test-windows.sh: no wine64 loader found" >&2; exit 1; }
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "== creating the wine prefix $WINEPREFIX"
+  "$wine" wineboot --init >/dev/null 2>&1
+fi
+# One wine server for the whole run instead of one per case, stopped at the
+# end. When one already serves this prefix, it is used and left alone.
+if wineserver --persistent 2>/dev/null; then
+  trap 'wineserver --kill || true' EXIT
+fi
+
+# Every suite defined in tests/e2e/, plain or parameterised.
+suites=$(grep -ho -E '^TEST(_P)?\([A-Za-z0-9_]+' tests/e2e/*.cpp | sed -E 's/^TEST(_P)?\(//' | sort -u)
+filter=$(for s in $suites; do printf '%s.*:*/%s.*:' "$s" "$s"; done)
+
+echo "== end-to-end suite against $exe under $wine"
+VARLOK_E2E_BINARY=$exe \
+VARLOK_E2E_LAUNCHER=$wine \
+VARLOK_E2E_LINE_END=crlf \
+VARLOK_E2E_ARGV0=$(winepath -w "$exe" 2>/dev/null) \
+VARLOK_E2E_LAUNCHER_ENV="WINEPREFIX WINEDEBUG HOME" \
+  "$tests" --gtest_filter="${filter%:}" --gtest_brief=1
