@@ -35,7 +35,9 @@ constexpr int kStderr = 2;
 // _read and _write take an unsigned int count and return an int.
 constexpr std::size_t kMaxTransfer = INT_MAX;
 
-bool is_open(int fd) { return _get_osfhandle(fd) != -1 && _get_osfhandle(fd) != -2; }
+bool is_open(int fd) {
+  return _get_osfhandle(fd) != -1 && _get_osfhandle(fd) != -2;
+}
 
 // Writes all of data to fd; false on a failed write.
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -78,7 +80,9 @@ bool open_input(const char* path, InputHandle* handle) {
   return true;
 }
 
-InputHandle standard_input() { return InputHandle{kStdin}; }
+InputHandle standard_input() {
+  return InputHandle{kStdin};
+}
 
 long read_input(InputHandle handle, char* buffer, std::size_t size) {
   const unsigned chunk = static_cast<unsigned>(size < kMaxTransfer ? size : kMaxTransfer);
@@ -112,12 +116,13 @@ const char* environment_value(const char* name) {
   return nullptr;
 }
 
-OutputHandle standard_output() { return OutputHandle{kStdout}; }
+OutputHandle standard_output() {
+  return OutputHandle{kStdout};
+}
 
 bool open_listing_file(const char* path, OutputHandle* handle) {
   // Binary: TextOutput already writes each newline as "\r\n".
-  const int fd =
-      _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd == -1) return false;
   handle->fd = fd;
   return true;
@@ -127,7 +132,9 @@ bool write_output(OutputHandle handle, const char* data, std::size_t size) {
   return write_all(handle.fd, data, size);
 }
 
-bool close_output(OutputHandle handle) { return _close(handle.fd) == 0; }
+bool close_output(OutputHandle handle) {
+  return _close(handle.fd) == 0;
+}
 
 void write_error(const char* data, std::size_t size) {
   // Diagnostics are a text stream too: each newline goes out as "\r\n".
@@ -143,7 +150,9 @@ void write_error(const char* data, std::size_t size) {
   }
 }
 
-void write_error(const char* text) { write_error(text, std::strlen(text)); }
+void write_error(const char* text) {
+  write_error(text, std::strlen(text));
+}
 
 }  // namespace varlok::platform
 
