@@ -1,0 +1,54 @@
+// Micro-benchmarks of the pattern engine: compiling a pattern and searching
+// one index line with it. Each search case names the path it exercises (a
+// scan for a leading character, an anchored single attempt, a class-led
+// search, closures that backtrack).
+//
+//   varlok_microbench --benchmark_filter=ReExec
+//
+// Not a test: figures go to docs/performance.md.
+#include <benchmark/benchmark.h>
+
+#include "pattern/compile.h"
+#include "pattern/match.h"
+#include "pattern/program.h"
+
+namespace varlok::bench {
+namespace {
+
+constexpr char kLine[] =
+    "\"PD1:\",\"MSDOS/ARCHIVERS/\",\"PKZ110.EXE\",1,162304,8,900315,"
+    "\"PKZIP 1.10 self-extracting archive set\"\n";
+
+const char* const kPatterns[] = {"ZIP", ".*", "zip", "[QXZ][A-Z]*\\.EXE", "^\"PD2:", "XYZZY",
+                                 "\\(a*\\)b\\1", "a*a*a*b"};
+
+void ReCompile(benchmark::State& state) {
+  const char* pattern = kPatterns[state.range(0)];
+  state.SetLabel(pattern);
+  for (auto _ : state) benchmark::DoNotOptimize(re_compile(pattern));
+}
+BENCHMARK(ReCompile)->DenseRange(0, 7);
+
+void ReExec(benchmark::State& state) {
+  const char* pattern = kPatterns[state.range(0)];
+  state.SetLabel(pattern);
+  reset_pattern_engine();
+  if (re_compile(pattern) != nullptr) state.SkipWithError("pattern does not compile");
+  for (auto _ : state) benchmark::DoNotOptimize(re_exec(kLine));
+  state.SetBytesProcessed(static_cast<long long>(state.iterations()) * (sizeof kLine - 1));
+}
+BENCHMARK(ReExec)->DenseRange(0, 7);
+
+// The backtracking worst case: six closures over one 250-character run.
+void ReExecClosures(benchmark::State& state) {
+  static char subject[252];
+  for (int i = 0; i < 250; ++i) subject[i] = 'a';
+  subject[250] = '\0';
+  reset_pattern_engine();
+  re_compile("a*a*a*a*a*a*b");
+  for (auto _ : state) benchmark::DoNotOptimize(re_exec(subject));
+}
+BENCHMARK(ReExecClosures)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace varlok::bench

@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Times varlok against the tools a user would reach for instead, side by
+# side in one run, on the same page-cached index with output to a file:
+# GNU grep (LC_ALL=C) with the same pattern, bench/listing.awk (the same
+# listing, in awk) and cat as the floor. Each command runs several times
+# under hyperfine; the table gives medians and ratios. Also measures the
+# growth with index size (plotted to docs/perf-scaling.png), peak resident
+# memory at 1 and 10 million lines, and the backtracking worst case.
+#
+#   bench/run.sh            full run (indexes of 100k, 1M and 10M lines)
+#   bench/run.sh --quick    smaller indexes and fewer runs, to try the script
+#
+# Results: build/speed-bench/results.md (also printed) and the plot.
+# Needs: scripts/deps.sh bench (hyperfine, gnuplot, Google Benchmark).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$root/build/speed-bench
+data=$work/data
+out=$work/out
+json=$work/json
+plot=$root/docs/perf-scaling.png
+
+quick=0
+[[ ${1:-} == --quick ]] && quick=1
+if ((quick)); then
+  sizes=(10000 100000 300000) main_size=100000 runs=3 warmup=1
+else
+  sizes=(100000 1000000 10000000) main_size=1000000 runs=10 warmup=2
+fi
+
+"$root/scripts/deps.sh" bench
+mkdir -p "$data" "$out" "$json"
+
+echo "== build (Release, with benchmarks)" >&2
+cmake -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DVARLOK_BUILD_BENCH=ON \
+  -DVARLOK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$work/build" -j "$(nproc)" --target varlok gen_index varlok_microbench >/dev/null
+varlok=$work/build/varlok
+gen=$work/build/bench/gen_index
+awk_script=$root/bench/listing.awk
+# mawk when present: the fastest awk, so the hardest peer.
+awk_bin=${AWK:-$(command -v mawk || command -v awk)}
+
+echo "== indexes" >&2
+for n in "${sizes[@]}"; do
+  f=$data/index-$n.idx
+  # Regenerated when the generator is newer than the index.
+  if [[ ! -s $f || $gen -nt $f ]]; then "$gen" "$n" 1 >"$f"; fi
+done
+main=$data/index-$main_size.idx
+
+# Median seconds of one tool in one case; milliseconds; a ratio.
+median() { jq -r --arg n "$2" '.results[] | select(.command == $n) | .median' "$json/$1.json"; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Page-caches an index by reading it whole.
+warm() { cat "$1" >/dev/null; }
+
+# The awk listing must be byte for byte varlok's, or its timings mean nothing.
+echo "== awk listing equals varlok's" >&2
+warm "$main"
+check() {
+  local name=$1 awk_args=$2
+  shift 2
+  LC_ALL=C "$varlok" "$@" <"$main" >"$out/check-varlok"
+  # shellcheck disable=SC2086
+  LC_ALL=C "$awk_bin" $awk_args -f "$awk_script" <"$main" >"$out/check-awk"
+  if cmp -s "$out/check-varlok" "$out/check-awk"; then
+    echo "same bytes: $name" >&2
+  else
+    echo "DIFFERENT: $name (awk listing vs varlok)" >&2
+    exit 1
+  fi
+}
+check "every line" ""
+check "ZIP" "-v pat=ZIP" ZIP
+check "-i zip" "-v pat=zip -v fold=1" -i zip
+
+# One hyperfine run over all tools for one case. Arguments: case name, index,
+# then pairs of tool name and command.
+bench_case() {
+  local name=$1 index=$2
+  shift 2
+  local args=()
+  while (($# > 0)); do
+    args+=(-n "$1" "$2")
+    shift 2
+  done
+  warm "$index"
+  hyperfine --style basic --warmup "$warmup" --runs "$runs" \
+    --export-json "$json/$name.json" "${args[@]}" >"$json/$name.log" 2>&1
+}
+
+# The four tools on one pattern (grep's status 1, no line selected, is no
+# failure). Arguments: case, index, varlok pattern args,
+# grep args, awk args.
+tools_case() {
+  local name=$1 index=$2 vargs=$3 gargs=$4 aargs=$5
+  bench_case "$name" "$index" \
+    varlok "$varlok $vargs <$index >$out/varlok.out" \
+    grep "LC_ALL=C grep $gargs <$index >$out/grep.out || [ \$? -eq 1 ]" \
+    awk "LC_ALL=C $awk_bin $aargs -f $awk_script <$index >$out/awk.out" \
+    cat "cat <$index >$out/cat.out"
+}
+
+echo "== cases on the $main_size-line index" >&2
+tools_case zip "$main" "ZIP" "ZIP" "-v pat=ZIP"
+tools_case all "$main" "" "''" ""
+tools_case fold "$main" "-i zip" "-i zip" "-v pat=zip -v fold=1"
+tools_case class "$main" "'[QXZ][A-Z]*[.]EXE'" "'[QXZ][A-Z]*[.]EXE'" "-v pat='[QXZ][A-Z]*[.]EXE'"
+tools_case anchored "$main" "'^\"PD2:'" "'^\"PD2:'" "-v 'pat=^\"PD2:'"
+tools_case none "$main" "XYZZY" "XYZZY" "-v pat=XYZZY"
+
+echo "== scaling" >&2
+for n in "${sizes[@]}"; do
+  tools_case "scale-all-$n" "$data/index-$n.idx" "" "''" ""
+done
+
+echo "== peak memory" >&2
+rss() {  # peak resident set in kB of varlok listing every line of an index
+  warm "$1"
+  /usr/bin/time -f %M "$varlok" <"$1" 2>&1 >"$out/rss.out" | tail -1
+}
+rss_main=$(rss "$main")
+rss_big=$(rss "$data/index-${sizes[2]}.idx")
+
+echo "== worst case" >&2
+worst=$data/worst.idx
+if [[ ! -s $worst ]]; then
+  line=$(printf 'a%.0s' $(seq 250))
+  for _ in $(seq 1000); do echo "$line"; done >"$worst"
+fi
+# Without a bound on backtracking this case runs for hours: one capped run
+# first, and hyperfine only when that finishes.
+worst_cap=$((quick ? 5 : 60))
+if timeout "$worst_cap" "$varlok" 'a*a*a*a*a*a*b' <"$worst" >"$out/varlok.out"; then
+  bench_case worst "$worst" varlok "$varlok 'a*a*a*a*a*a*b' <$worst >$out/varlok.out"
+  worst_text="$(ms "$(median worst varlok)") ms"
+else
+  worst_text="over $worst_cap s (stopped)"
+fi
+
+echo "== micro-benchmarks" >&2
+"$work/build/bench/varlok_microbench" --benchmark_min_time=0.2 >"$work/micro.txt" 2>/dev/null
+
+
+report=$work/results.md
+{
+  echo "Index of $main_size lines ($(stat -c %s "$main") bytes), medians of $runs runs, ms:"
+  echo
+  echo "| case | varlok | grep | awk | cat | varlok / grep | awk / varlok |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  for c in zip all fold class anchored none; do
+    v=$(median $c varlok) g=$(median $c grep) a=$(median $c awk) k=$(median $c cat)
+    echo "| $c | $(ms "$v") | $(ms "$g") | $(ms "$a") | $(ms "$k") | $(ratio "$v" "$g") | $(ratio "$a" "$v") |"
+  done
+  echo
+  echo "Every line listed, by index size, medians, ms:"
+  echo
+  echo "| lines | varlok | grep | awk | cat | varlok / grep |"
+  echo "|---:|---:|---:|---:|---:|---:|"
+  for n in "${sizes[@]}"; do
+    c=scale-all-$n
+    v=$(median "$c" varlok)
+    echo "| $n | $(ms "$v") | $(ms "$(median "$c" grep)") | $(ms "$(median "$c" awk)") |" \
+      "$(ms "$(median "$c" cat)") | $(ratio "$v" "$(median "$c" grep)") |"
+  done
+  echo
+  echo "Peak resident memory of varlok listing every line: $rss_main kB at ${sizes[1]} lines," \
+    "$rss_big kB at ${sizes[2]} lines."
+  echo
+  echo "Worst case, 1000 lines of 250 \"a\" against \"a*a*a*a*a*a*b\":" \
+    "$worst_text."
+  echo
+  echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \
+    "$(free -g | awk '/^Mem:/ { print $2 }') GiB memory, Linux $(uname -r)."
+  echo "Tools: $(g++ --version | head -1); $(grep --version | head -1);" \
+    "$("$awk_bin" -W version 2>/dev/null | head -1 || "$awk_bin" --version | head -1);" \
+    "$(hyperfine --version)."
+} >"$report"
+
+# Time against index size, one line per tool, log-log.
+{
+  for n in "${sizes[@]}"; do
+    c=scale-all-$n
+    echo "$n $(median "$c" varlok) $(median "$c" grep) $(median "$c" awk) $(median "$c" cat)"
+  done
+} >"$work/scaling.dat"
+gnuplot <<EOF
+set terminal pngcairo size 800,520 noenhanced
+set output "$plot"
+set title "Listing every line: median time by index size"
+set xlabel "index lines"
+set ylabel "seconds"
+set logscale xy
+set key top left
+set grid
+plot "$work/scaling.dat" using 1:2 with linespoints title "varlok", \
+     "" using 1:3 with linespoints title "grep ''", \
+     "" using 1:4 with linespoints title "awk listing", \
+     "" using 1:5 with linespoints title "cat"
+EOF
+
+cat "$report"
+echo
+echo "Micro-benchmarks (build/speed-bench/micro.txt):"
+cat "$work/micro.txt"
