@@ -11,8 +11,8 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "pattern/program.h"
 
@@ -37,7 +37,7 @@ inline std::string program_hex(std::size_t n) {
 }
 
 // Writes raw bytes to the start of pattern_program, as only a fault could.
-inline void load_program(std::initializer_list<unsigned char> bytes) {
+inline void load_program(const std::vector<unsigned char>& bytes) {
   std::size_t i = 0;
   for (unsigned char b : bytes) pattern_program[i++] = b;
 }

@@ -1,0 +1,338 @@
+// Tests of re_exec and match_at: which match a search finds, with the whole
+// match and the group registers as offsets into the subject; the register
+// lifecycle; back references to a group still open; the recursion depth; and
+// the fatal faults of a damaged program, in death tests.
+//
+//   re_compile("\\(a*\\)b\\1"); re_exec("aabaa") == 1, match [0,5), group 1 [0,2)
+//
+// Patterns are C++ literals, so "\\(" is a backslash and a parenthesis.
+#include "pattern/match.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pattern/compile.h"
+#include "pattern/program.h"
+#include "pattern_test_support.h"
+
+namespace varlok {
+namespace {
+
+using pattern_test::FreshEngine;
+using pattern_test::load_program;
+using pattern_test::printable;
+
+class PatternMatch : public FreshEngine {};
+class PatternMatchDeathTest : public FreshEngine {};
+
+struct Span {
+  int begin;
+  int end;
+};
+
+struct MatchCase {
+  std::string pattern;
+  std::string subject;
+  bool matched;
+  Span whole;                // when matched
+  std::vector<Span> groups;  // groups 1, 2, ... when matched; the rest must be null
+};
+
+constexpr Span kNone{-1, -1};
+
+// Compiles and searches one case and checks the result and every register.
+void check_match(const MatchCase& c) {
+  SCOPED_TRACE("pattern \"" + printable(c.pattern) + "\", subject \"" + printable(c.subject) +
+               "\"");
+  ASSERT_EQ(re_compile(c.pattern.c_str()), nullptr);
+  const char* subject = c.subject.c_str();
+  ASSERT_EQ(re_exec(subject), c.matched ? 1 : 0);
+  EXPECT_EQ(subject_start, subject);
+  EXPECT_EQ(match_depth, 0);
+  if (!c.matched) {
+    EXPECT_EQ(group_begin[0], nullptr);
+    return;
+  }
+  EXPECT_EQ(group_begin[0] - subject, c.whole.begin);
+  EXPECT_EQ(group_end[0] - subject, c.whole.end);
+  for (int n = 1; n < kRegisterCount; ++n) {
+    SCOPED_TRACE("group " + std::to_string(n));
+    if (n <= static_cast<int>(c.groups.size())) {
+      ASSERT_NE(group_begin[n], nullptr);
+      ASSERT_NE(group_end[n], nullptr);
+      EXPECT_EQ(group_begin[n] - subject, c.groups[n - 1].begin);
+      EXPECT_EQ(group_end[n] - subject, c.groups[n - 1].end);
+    } else {
+      EXPECT_EQ(group_begin[n], nullptr);
+    }
+  }
+}
+
+TEST_F(PatternMatch, StartPositions) {
+  const MatchCase cases[] = {
+      {"x*", "abc", true, {0, 0}, {}},    {"x*", "", false, kNone, {}},
+      {"^", "", true, {0, 0}, {}},        {"^$", "", true, {0, 0}, {}},
+      {"^x*$", "", true, {0, 0}, {}},     {"^$", "abc", false, kNone, {}},
+      {"$", "abc", false, kNone, {}},     {"$", "", false, kNone, {}},
+      {"^ab", "xab", false, kNone, {}},   {"^ab", "abx", true, {0, 2}, {}},
+      {"bc", "babc", true, {2, 4}, {}},   {"ab", "xxab", true, {2, 4}, {}},
+      {"a", "", false, kNone, {}},        {"x*y", "ay", true, {1, 2}, {}},
+      {"\\>", "abc", false, kNone, {}},   {"\\>", "abc ", true, {3, 3}, {}},
+      {"[^a]*", "aab", true, {0, 0}, {}},
+  };
+  for (const MatchCase& c : cases) check_match(c);
+}
+
+TEST_F(PatternMatch, SingleCharactersAndAnchors) {
+  const MatchCase cases[] = {
+      {".*", "abc\n", true, {0, 4}, {}},  {"\n", "a\nb", true, {1, 2}, {}},
+      {"c$", "abc", true, {2, 3}, {}},    {"c$", "abc\n", false, kNone, {}},
+      {"a$", "a\n", false, kNone, {}},    {"$$", "a$", true, {1, 2}, {}},
+      {"x^", "ax^", true, {1, 3}, {}},    {"a.c", "ab", false, kNone, {}},
+      {".", "", false, kNone, {}},        {"[^a]", "", false, kNone, {}},
+      {"a[^b]", "xa", false, kNone, {}},  {"a[^b]*", "xa", true, {1, 2}, {}},
+      {"a\\$b", "a$b", true, {0, 3}, {}}, {"\\", "a\\b", true, {1, 2}, {}},
+      {"x\\", "ax\\", true, {1, 3}, {}},
+  };
+  for (const MatchCase& c : cases) check_match(c);
+}
+
+TEST_F(PatternMatch, EightBitCharacters) {
+  const MatchCase cases[] = {
+      {"[a]", "\xE1", true, {0, 1}, {}},
+      {"a", "\xE1", false, kNone, {}},
+      {"\xE1", "a\xE1", true, {1, 2}, {}},
+      {"[^a]",
+       "\xE1"
+       "b",
+       true,
+       {1, 2},
+       {}},
+      {"[a]*",
+       "a\xE1"
+       "ab",
+       true,
+       {0, 3},
+       {}},
+      {"\xE1*",
+       "\xE1\xE1"
+       "a",
+       true,
+       {0, 2},
+       {}},
+      {"\\<b",
+       "\xE1"
+       "b",
+       false,
+       kNone,
+       {}},
+      {"\\<\xE1", "x \xE1", true, {2, 3}, {}},
+      {"a\\>", "a\xE1", false, kNone, {}},
+      // 0x80 sets the bit of code 0, but no class matches the terminator.
+      {"a[\x80]", "a", false, kNone, {}},
+      {"a[\x80]", "a\x80", true, {0, 2}, {}},
+  };
+  for (const MatchCase& c : cases) check_match(c);
+}
+
+TEST_F(PatternMatch, WordAnchors) {
+  const MatchCase cases[] = {
+      {"\\<the", "the", true, {0, 3}, {}},  {"\\<the", "other the", true, {6, 9}, {}},
+      {"the\\>", "xthe", true, {1, 4}, {}}, {"the\\>", "them", false, kNone, {}},
+      {"\\<x", "_x x", true, {3, 4}, {}},   {"\\<the\\>", "then, the.", true, {6, 9}, {}},
+      {"\\>\\<", "a b", false, kNone, {}},
+  };
+  for (const MatchCase& c : cases) check_match(c);
+}
+
+TEST_F(PatternMatch, ClosuresLongestFirst) {
+  const MatchCase cases[] = {
+      {"a*ab", "aaab", true, {0, 4}, {}},
+      {"[a-c]*c", "abcabc x", true, {0, 6}, {}},
+      {"b+", "abbbc", true, {1, 4}, {}},
+      {"x*y", "xxy", true, {0, 3}, {}},
+      {"a.*b", "xaxbxbx", true, {1, 6}, {}},
+      {"^.*$", "abc", true, {0, 3}, {}},
+      {"[^ ]* ", "ab cd ", true, {0, 3}, {}},
+      // The earlier closure keeps its longest run; the later one gives back.
+      {"\\(a*\\)\\(a*\\)", "aa", true, {0, 2}, {{0, 2}, {2, 2}}},
+      {"\\(a*\\)\\([ab]*\\)b", "aabab", true, {0, 5}, {{0, 2}, {2, 4}}},
+      {"\\(.*\\)\\(.*\\)x", "axbx", true, {0, 4}, {{0, 3}, {3, 3}}},
+  };
+  for (const MatchCase& c : cases) check_match(c);
+}
+
+TEST_F(PatternMatch, GroupsAndBackReferences) {
+  const MatchCase cases[] = {
+      {"\\(a*\\)b\\1", "aabaa", true, {0, 5}, {{0, 2}}},
+      {"\\(a*\\)x\\1", "x", true, {0, 1}, {{0, 0}}},
+      {"\\(a\\)\\(b\\)\\2\\1", "abba", true, {0, 4}, {{0, 1}, {1, 2}}},
+      {"\\(ab\\)\\1", "abac", false, kNone, {}},
+      {"\\(ab\\)\\1", "xababy", true, {1, 5}, {{1, 3}}},
+      {"\\(a\\)\\1", "a", false, kNone, {}},
+      {"x\\(a*\\)\\1y", "xaaaay", true, {0, 6}, {{1, 3}}},
+      {"\\(\\(a\\)b\\)\\2", "aba", true, {0, 3}, {{0, 2}, {0, 1}}},
+      {"\\(\xE1\\)\\1",
+       "\xE1"
+       "a\xE1\xE1",
+       true,
+       {2, 4},
+       {{2, 3}}},
+      {"\\(a\\)\\(b\\)\\(c\\)\\(d\\)\\(e\\)\\(f\\)\\(g\\)\\(h\\)\\(i\\)\\9",
+       "abcdefghii",
+       true,
+       {0, 10},
+       {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}}},
+  };
+  for (const MatchCase& c : cases) check_match(c);
+}
+
+// A reference to an enclosing group that is still open matches the text that
+// group has matched so far, from its begin up to the reference.
+TEST_F(PatternMatch, ReferenceToAnOpenGroupMatchesItsTextSoFar) {
+  const MatchCase cases[] = {
+      {"\\(a\\(b\\1\\)\\)", "abab", true, {0, 4}, {{0, 4}, {1, 4}}},
+      {"\\(a\\(b\\1\\)\\)", "xabab", true, {1, 5}, {{1, 5}, {2, 5}}},
+      {"\\(a\\(b\\1\\)\\)", "ab", false, kNone, {}},
+      {"\\(a\\(b\\1\\)\\)", "aba", false, kNone, {}},
+      {"\\(a*\\(b\\1\\)\\)", "aabaab", true, {0, 6}, {{0, 6}, {2, 6}}},
+      {"\\(a\\(b\\)\\(c\\1\\)\\)", "abcabc", true, {0, 6}, {{0, 6}, {1, 2}, {2, 6}}},
+  };
+  for (const MatchCase& c : cases) check_match(c);
+}
+
+TEST_F(PatternMatch, ReferenceToAnOpenGroupIgnoresAStaleEnd) {
+  ASSERT_EQ(re_compile("\\(a\\(b\\1\\)\\)"), nullptr);
+  const char subject[] = "abab";
+  group_end[1] = subject + 1;  // as if an earlier search had left [0,1) "a"
+  ASSERT_EQ(re_exec(subject), 1);
+  EXPECT_EQ(group_end[0] - subject, 4);
+}
+
+TEST_F(PatternMatch, EmptyProgramMatchesNothing) {
+  EXPECT_EQ(re_exec("abc"), 0);  // nothing compiled yet
+  EXPECT_EQ(re_exec(""), 0);
+  ASSERT_EQ(re_compile("abc"), nullptr);
+  ASSERT_EQ(re_exec("abc"), 1);
+  ASSERT_NE(re_compile("abc\\)"), nullptr);
+  EXPECT_EQ(re_exec("abc"), 0);
+  EXPECT_EQ(group_begin[0], nullptr);
+}
+
+TEST_F(PatternMatch, SearchClearsTheBeginRegistersOnly) {
+  ASSERT_EQ(re_compile("\\(a\\)\\(b\\)x"), nullptr);
+  const char first[] = "abx";
+  ASSERT_EQ(re_exec(first), 1);
+  ASSERT_EQ(re_compile("\\(a\\)y"), nullptr);
+  const char second[] = "ay";
+  ASSERT_EQ(re_exec(second), 1);
+  EXPECT_EQ(group_begin[1], second);
+  EXPECT_EQ(group_begin[2], nullptr);  // not tagged by this program
+  EXPECT_EQ(group_end[2], first + 2);  // an end register no attempt reached keeps its value
+  EXPECT_EQ(re_exec("zz"), 0);
+  EXPECT_EQ(group_begin[0], nullptr);
+}
+
+TEST_F(PatternMatch, MatchAtRunsFromAnyInstruction) {
+  ASSERT_EQ(re_compile("[ab]*c"), nullptr);
+  const char subject[] = "abacx";
+  subject_start = subject;
+  EXPECT_EQ(match_at(subject, pattern_program), subject + 4);
+  EXPECT_EQ(match_at(subject + 2, pattern_program), subject + 4);
+  EXPECT_EQ(match_at(subject + 4, pattern_program), nullptr);
+  // The closure's operand and its OP_END form a one-instruction program.
+  EXPECT_EQ(match_at(subject, pattern_program + 1), subject + 1);
+  EXPECT_EQ(match_at(subject + 3, pattern_program + 1), nullptr);
+}
+
+TEST_F(PatternMatch, RecursionDepthIsClosuresPlusOne) {
+  std::string hundred_closures;
+  for (int i = 0; i < 100; ++i) hundred_closures += "a*";
+  const struct {
+    std::string pattern;
+    const char* subject;
+    int peak;
+  } cases[] = {
+      {"abc", "xabc", 1},          {"a*", "b", 2},
+      {"a*b*c*", "aaabbbccc", 4},  {"[ab]*[bc]*x", "abcabc", 3},
+      {"\\(a*\\)\\1b*", "aab", 3}, {hundred_closures + "b", "b", 101},
+      {".*.*.*", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    ASSERT_EQ(re_compile(c.pattern.c_str()), nullptr);
+    re_exec(c.subject);
+    EXPECT_EQ(match_depth_peak, c.peak);
+    EXPECT_EQ(match_depth, 0);
+  }
+}
+
+// Runs a raw program on a subject in a child process that exits 0 when
+// re_exec returns 0 and 2 when it returns 1.
+void search_and_exit(const char* subject) {
+  std::exit(re_exec(subject) == 0 ? 0 : 2);
+}
+
+struct FatalCase {
+  std::vector<unsigned char> program;
+  const char* subject;
+  const char* stderr_regex;  // empty: the search must end normally with 0
+};
+
+TEST_F(PatternMatchDeathTest, DamagedProgramsEndTheRunOnlyWhenReached) {
+  const FatalCase cases[] = {
+      {{13}, "a", "^re_exec: bad dfa\\. \\[opcode 15\\]\n$"},
+      {{255}, "a", "^re_exec: bad dfa\\. \\[opcode 377\\]\n$"},
+      {{OP_CLOSURE, OP_BOL, OP_END, OP_END}, "a", "^closure: bad dfa\\. \\[opcode 5\\]\n$"},
+      {{OP_CLOSURE, OP_END, OP_END}, "a", "^closure: bad dfa\\. \\[opcode 0\\]\n$"},
+      {{OP_CLOSURE, OP_CLOSURE, OP_END}, "a", "^closure: bad dfa\\. \\[opcode 14\\]\n$"},
+      {{OP_CHAR, 'a', 13}, "xa", "^re_exec: bad dfa\\. \\[opcode 15\\]\n$"},
+      {{OP_CLOSURE, OP_CHAR, 'a', OP_END, 200}, "b", "^re_exec: bad dfa\\. \\[opcode 310\\]\n$"},
+      // A group number outside 1-9 would index past the registers.
+      {{OP_GROUP_BEGIN, 10, OP_END}, "a", "^re_exec: bad dfa\\. \\[opcode 7\\]\n$"},
+      {{OP_GROUP_END, 0, OP_END}, "a", "^re_exec: bad dfa\\. \\[opcode 10\\]\n$"},
+      {{OP_BACKREF, 12, OP_END}, "a", "^re_exec: bad dfa\\. \\[opcode 13\\]\n$"},
+      // Not reached: the run goes on.
+      {{13}, "", ""},
+      {{OP_CLOSURE, OP_BOL, OP_END, OP_END}, "", ""},
+      {{OP_CHAR, 'x', 13}, "abc", ""},
+      {{OP_BOL, OP_CHAR, 'x', 13}, "abc", ""},
+      {{OP_CHAR, 'a', OP_CHAR, 'x', 255}, "abab", ""},
+  };
+  for (const FatalCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.program[0]) + " on \"" + c.subject + "\"");
+    reset_pattern_engine();
+    load_program(c.program);
+    if (c.stderr_regex[0] != '\0') {
+      EXPECT_EXIT(search_and_exit(c.subject), ::testing::ExitedWithCode(1), c.stderr_regex);
+    } else {
+      EXPECT_EXIT(search_and_exit(c.subject), ::testing::ExitedWithCode(0), "^$");
+    }
+  }
+}
+
+void write_marker() {
+  std::fputs("atexit handler ran\n", stderr);
+}
+
+TEST_F(PatternMatchDeathTest, FatalFaultExitsThroughTheNormalExitPath) {
+  load_program({OP_CLOSURE, OP_BOL, OP_END, OP_END});
+  EXPECT_EXIT(
+      {
+        std::atexit(write_marker);
+        re_exec("a");
+      },
+      ::testing::ExitedWithCode(1), "^closure: bad dfa\\. \\[opcode 5\\]\natexit handler ran\n$");
+}
+
+TEST_F(PatternMatchDeathTest, ReFatalFormat) {
+  EXPECT_EXIT(re_fatal("message text", 8), ::testing::ExitedWithCode(1),
+              "^message text \\[opcode 10\\]\n$");
+}
+
+}  // namespace
+}  // namespace varlok
