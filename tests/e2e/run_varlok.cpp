@@ -36,17 +36,6 @@ void write_file(const fs::path& path, const std::string& contents) {
   ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
-std::vector<std::string> command_prefix() {
-  std::vector<std::string> words;
-  if (const char* launcher = std::getenv("VARLOK_E2E_LAUNCHER")) {
-    std::istringstream in(launcher);
-    for (std::string word; in >> word;) words.push_back(word);
-  }
-  const char* binary = std::getenv("VARLOK_E2E_BINARY");
-  words.push_back(binary != nullptr && *binary != '\0' ? binary : VARLOK_BINARY);
-  return words;
-}
-
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
     text.replace(at, from.size(), to);
@@ -99,6 +88,17 @@ void place(int fd, int target) {
 }
 
 }  // namespace
+
+std::vector<std::string> command_prefix() {
+  std::vector<std::string> words;
+  if (const char* launcher = std::getenv("VARLOK_E2E_LAUNCHER")) {
+    std::istringstream in(launcher);
+    for (std::string word; in >> word;) words.push_back(word);
+  }
+  const char* binary = std::getenv("VARLOK_E2E_BINARY");
+  words.push_back(binary != nullptr && *binary != '\0' ? binary : VARLOK_BINARY);
+  return words;
+}
 
 Result run_varlok(const Case& c) {
   Result result;

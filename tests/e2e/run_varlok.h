@@ -69,6 +69,10 @@ struct Result {
   std::map<std::string, std::string> files;  // the working directory afterwards
 };
 
+// The words that start the binary: those of VARLOK_E2E_LAUNCHER, then the
+// binary itself.
+std::vector<std::string> command_prefix();
+
 // Runs the binary once, exactly as the case describes.
 Result run_varlok(const Case& c);
 

@@ -1,0 +1,378 @@
+// End-to-end fault cases: hostile environments, arguments and input, and
+// streams that fail under the program. The table runs through the harness
+// (run_varlok.h); the cases that need a live pipe, a FIFO, an odd standard
+// input or the child's resource usage start the binary themselves.
+//
+//   varlok < big.idx | head -1      ends at once, quietly, by SIGPIPE
+//   varlok -f /proc/self/mem        a read error: the title block, status 0
+//
+// Covers listing/driver.cpp, listing/line_reader.cpp and
+// listing/platform_posix.cpp under failure; the longest-program cases cover
+// pattern/match.cpp's recursion on real lines.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/expected_listing.h"
+#include "e2e/run_varlok.h"
+
+namespace varlok::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kZipLine = "\"P:\",\"ARC/\",\"PK.ZIP\",1,300,8,900101,\"zip tool\"\n";
+const std::string kArcLine = "\"P:\",\"ARC/\",\"ARC.EXE\",1,400,8,900102,\"arc tool\"\n";
+const std::string kIndex = kZipLine + kArcLine;
+const std::string kZipRow = row("PK.ZIP", 'B', 300, 900101, "zip tool");
+const std::string kArcRow = row("ARC.EXE", 'B', 400, 900102, "arc tool");
+const std::string kListing = kTitle + heading("P:ARC/") + kZipRow + kArcRow;
+
+// The row of a line that supplies no field, as the first listed line.
+const std::string kEmptyRow = row("", 'B', 0, 0, "");
+
+std::string repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+std::vector<std::string> repeat_word(const std::string& word, int times) {
+  return std::vector<std::string>(static_cast<std::size_t>(times), word);
+}
+
+// Lines cut into 255-character pieces: a piece that does not start with a
+// quote supplies no field and repeats the row before it.
+std::string pieces_listing(std::size_t bytes) {
+  return kTitle + heading("") + repeat(kEmptyRow, static_cast<int>((bytes + 254) / 255));
+}
+
+// 341 closures of ".*" take 3 bytes each: 1023 bytes and the closing OP_END
+// fill the program buffer exactly, and each closure adds a level of recursion.
+const std::string kLongestProgram = repeat(".*", 341);
+const std::string kLongLine = "\"P:\",\"D/\",\"F\",1,2,7,3,\"" + std::string(229, 'a') + "\"\n";
+
+std::vector<std::string> many_operands() {
+  std::vector<std::string> args = repeat_word("-i", 2000);
+  args.push_back("zip");
+  const std::vector<std::string> ignored = repeat_word("ignored", 3000);
+  args.insert(args.end(), ignored.begin(), ignored.end());
+  return args;
+}
+
+const Case kCases[] = {
+    // The environment.
+    {.name = "IdxOfThousandsOfBytesCannotBeOpened",
+     .args = {"-F"},
+     .env = {"IDX=" + std::string(5000, 'n')},
+     .expected_stderr = "Cannot open file: " + std::string(5000, 'n') + "\n",
+     .expected_status = 3},
+    {.name = "IdxWithHighBytesNamesTheFile",
+     .args = {"-F"},
+     .env = {"IDX=\xe9\xff\x80.idx"},
+     .stdin_kind = Stdin::kTerminal,
+     .files = {{"\xe9\xff\x80.idx", kIndex}},
+     .expected_stdout = kListing},
+    {.name = "PagerOfThousandsOfBytesFallsBackToStdout",
+     .args = {"-p"},
+     .env = {"PAGER=" + std::string(5000, 'm')},
+     .stdin_bytes = kIndex,
+     .expected_stdout = kListing},
+    {.name = "PagerWithHighBytesNamesTheListingFile",
+     .args = {"-p"},
+     .env = {"PAGER=\xc4\xfe.lst"},
+     .stdin_bytes = kIndex,
+     .expected_listing = File{"\xc4\xfe.lst", kListing}},
+
+    // Arguments.
+    {.name = "PatternOfThousandsOfBytesIsTooLong",
+     .args = {std::string(3000, 'a')},
+     .stdin_bytes = kIndex,
+     .expected_stdout = kTitle,
+     .expected_stderr = "Regular Expression Error: Pattern too long\n"},
+    {.name = "ThousandsOfOptionsAndOperands",
+     .args = many_operands(),
+     .stdin_bytes = kIndex,
+     .expected_stdout = kTitle + heading("P:ARC/") + kZipRow},
+    {.name = "ThousandsOfIllegalOptionsAreEachReported",
+     .args = repeat_word("-x", 1500),
+     .stdin_bytes = kIndex,
+     .expected_stdout = kListing,
+     .expected_stderr = repeat("varlok: illegal option -- x\n", 1500)},
+
+    // Input paths that cannot be opened or read.
+    {.name = "PathUnderARegularFileCannotBeOpened",
+     .args = {"-f", "x.idx/more.idx"},
+     .files = {{"x.idx", kIndex}},
+     .expected_stderr = "Cannot open file: x.idx/more.idx\n",
+     .expected_status = 3},
+    {.name = "ReadErrorEndsTheInput",  // reading address 0 of /proc/self/mem fails (EIO)
+     .args = {"-f", "/proc/self/mem"},
+     .expected_stdout = kTitle},
+
+    // Binary input.
+    {.name = "MegabytesWithoutANewlineArriveAsPieces",
+     .stdin_bytes = std::string(2000000, 'x'),
+     .expected_stdout = pieces_listing(2000000)},
+    {.name = "MegabytesOfNulSelectNothing",
+     .stdin_bytes = std::string(1000000, '\0'),
+     .expected_stdout = kTitle},
+    {.name = "NulInsideALineEndsItsRecord",
+     .stdin_bytes = std::string("\"P:\",\"D/\",\"F\",1,2,7,3,\"de\0scr\"\n", 30) +
+                    std::string("\0", 1) + kZipLine,
+     .expected_stdout = kTitle + heading("P:D/") + row("F", 'A', 2, 3, "de")},
+    {.name = "NewlineAfterAMegabyteLineRepeatsTheRow",
+     .stdin_bytes = kZipLine + std::string(1000000, 'q') + "\n" + kArcLine,
+     .expected_stdout = kTitle + heading("P:ARC/") + kZipRow +
+                        repeat(kZipRow, static_cast<int>((1000000 + 1 + 254) / 255)) + kArcRow},
+
+    // The longest programs on the longest lines.
+    {.name = "LongestProgramMatchesEveryLongLine",
+     .args = {kLongestProgram},
+     .stdin_bytes = repeat(kLongLine, 20),
+     .expected_stdout =
+         kTitle + heading("P:D/") + repeat(row("F", 'A', 2, 3, std::string(229, 'a')), 20)},
+    {.name = "MostClosuresThatFitFailOnEveryStart",
+     .args = {repeat("a*", 254) + "x"},
+     .stdin_bytes = repeat(std::string(255, 'b'), 20),
+     .expected_stdout = kTitle},
+    {.name = "ProgramOneClosureTooLong",
+     .args = {kLongestProgram + ".*"},
+     .stdin_bytes = kIndex,
+     .expected_stdout = kTitle,
+     .expected_stderr = "Regular Expression Error: Pattern too long\n"},
+};
+
+class FaultTest : public testing::TestWithParam<Case> {};
+
+TEST_P(FaultTest, Run) {
+  check_case(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FaultTest, testing::ValuesIn(kCases), CaseName());
+
+// A scratch directory, removed with everything in it.
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/varlok-fault-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~Scratch() { fs::remove_all(path_); }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+void write_file(const fs::path& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Spawn {
+  std::vector<std::string> args = {};  // after argv[0]
+  int stdin_fd = -1;
+  int stdout_fd = -1;
+  int stderr_fd = -1;
+  bool ignore_sigpipe = false;
+  bool direct = false;  // the binary itself, without VARLOK_E2E_LAUNCHER
+};
+
+pid_t start(const Spawn& s) {
+  std::vector<std::string> words = command_prefix();
+  if (s.direct) words.erase(words.begin(), words.end() - 1);
+  if (words.size() == 1) words[0] = VARLOK_BINARY;
+  std::vector<std::string> texts = words;
+  texts.insert(texts.end(), s.args.begin(), s.args.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  char* envp[] = {nullptr};
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGPIPE, s.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    dup2(s.stderr_fd, STDERR_FILENO);
+    dup2(s.stdin_fd, STDIN_FILENO);
+    dup2(s.stdout_fd, STDOUT_FILENO);
+    execvpe(argv[0], argv.data(), envp);
+    _exit(127);
+  }
+  return child;
+}
+
+// The exit status, or minus the signal that ended the child; kills it and
+// fails after the limit.
+int finish(pid_t child, std::chrono::seconds limit, rusage* usage = nullptr) {
+  rusage ignored;
+  if (usage == nullptr) usage = &ignored;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (wait4(child, &status, WNOHANG, usage) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      wait4(child, &status, 0, usage);
+      ADD_FAILURE() << "varlok still running after " << limit.count() << " s";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// A listing far larger than the pipe and the program's own buffer.
+std::string big_index() {
+  return repeat(kIndex, 40000);
+}
+
+// Reads one line from the listing, then closes the pipe; returns the status.
+int run_into_closed_pipe(bool ignore_sigpipe, std::string* error) {
+  Scratch dir;
+  write_file(dir / "big.idx", big_index());
+  int pipe_fds[2];
+  EXPECT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  const int in = open((dir / "big.idx").c_str(), O_RDONLY | O_CLOEXEC);
+  const int err = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const pid_t child = start({.stdin_fd = in,
+                             .stdout_fd = pipe_fds[1],
+                             .stderr_fd = err,
+                             .ignore_sigpipe = ignore_sigpipe});
+  close(pipe_fds[1]);
+  close(in);
+  close(err);
+  std::string first;
+  char c;
+  while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') first += c;
+  EXPECT_EQ(first + "\n", kTitle.substr(0, kTitle.find('\n') + 1));
+  close(pipe_fds[0]);
+  const int status = finish(child, std::chrono::seconds(10));
+  *error = read_file(dir / "stderr");
+  return status;
+}
+
+TEST(Fault, PipeClosedEarlyEndsTheRunQuietlyBySigpipe) {
+  std::string error;
+  EXPECT_EQ(run_into_closed_pipe(false, &error), -SIGPIPE);
+  EXPECT_EQ(error, "");
+}
+
+TEST(Fault, PipeClosedEarlyWithSigpipeIgnoredIsAFailedListing) {
+  std::string error;
+  EXPECT_EQ(run_into_closed_pipe(true, &error), 255);
+  EXPECT_EQ(error, "");
+}
+
+// Standard input on a stream that cannot be read at all: the read error
+// ends the input at once.
+TEST(Fault, StandardInputOnADirectoryIsAReadError) {
+  Scratch dir;
+  fs::create_directory(dir / "d");
+  const int in = open((dir / "d").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int out = open((dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_NE(in, -1);
+  const pid_t child = start({.stdin_fd = in, .stdout_fd = out, .stderr_fd = err});
+  for (int fd : {in, out, err}) close(fd);
+  EXPECT_EQ(finish(child, std::chrono::seconds(20)), 0);
+  EXPECT_EQ(read_file(dir / "stdout"), kTitle);
+  EXPECT_EQ(read_file(dir / "stderr"), "");
+}
+
+// The named input is a FIFO whose writer removes it from the directory, then
+// writes part of the index and goes away in the middle of a line.
+TEST(Fault, InputThatVanishesWhileBeingRead) {
+  Scratch dir;
+  const fs::path fifo = dir / "index.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int out = open((dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t child = start(
+      {.args = {"-f", fifo.string()}, .stdin_fd = null_in, .stdout_fd = out, .stderr_fd = err});
+  for (int fd : {out, err, null_in}) close(fd);
+  const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for varlok to open it
+  ASSERT_NE(writer, -1);
+  fs::remove(fifo);
+  const std::string sent = kZipLine + kArcLine.substr(0, 20);
+  EXPECT_EQ(write(writer, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+  close(writer);
+  EXPECT_EQ(finish(child, std::chrono::seconds(20)), 0);
+  // The cut line supplies the prefix, the directory and the file name, and
+  // keeps the numbers and the description of the row before.
+  EXPECT_EQ(read_file(dir / "stdout"),
+            kTitle + heading("P:ARC/") + kZipRow + row("ARC.EXE", 'B', 300, 900101, "zip tool"));
+  EXPECT_EQ(read_file(dir / "stderr"), "");
+}
+
+TEST(Fault, UnreadableFileCannotBeOpened) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its mode";
+  Scratch dir;
+  write_file(dir / "locked.idx", kIndex);
+  fs::permissions(dir / "locked.idx", fs::perms::none);
+  const Result result =
+      run_varlok({.name = "Unreadable", .args = {"-f", (dir / "locked.idx").string()}});
+  EXPECT_EQ(result.stderr_bytes, "Cannot open file: " + (dir / "locked.idx").string() + "\n");
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.stdout_bytes, "");
+}
+
+// The peak resident memory (VmHWM) of a process, in KB; -1 when unknown.
+long peak_memory_kb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Streams size bytes of binary input through a pipe into one run and
+// returns its peak memory, read while it waits for the end of the input.
+long peak_memory_for_input(std::size_t size) {
+  int pipe_fds[2];
+  EXPECT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t child =
+      start({.stdin_fd = pipe_fds[0], .stdout_fd = out, .stderr_fd = out, .direct = true});
+  close(pipe_fds[0]);
+  close(out);
+  std::string block(65536, '\0');
+  std::uint32_t state = 99;
+  for (std::size_t sent = 0; sent < size; sent += block.size()) {
+    for (char& b : block) {
+      state = state * 1664525u + 1013904223u;
+      b = static_cast<char>(state >> 24);
+      if (b == '\x1a') b = '"';  // a Ctrl-Z would end the input early
+    }
+    EXPECT_EQ(write(pipe_fds[1], block.data(), block.size()), static_cast<ssize_t>(block.size()));
+  }
+  const long peak = peak_memory_kb(child);
+  close(pipe_fds[1]);
+  EXPECT_EQ(finish(child, std::chrono::seconds(60)), 0);
+  return peak;
+}
+
+TEST(Fault, MemoryDoesNotGrowWithTheInput) {
+  const long small = peak_memory_for_input(100000);
+  const long large = peak_memory_for_input(50000000);
+  ASSERT_GT(small, 0);
+  EXPECT_LT(large - small, 256) << "peak " << small << " KB for 100 KB, " << large
+                                << " KB for 50 MB";
+}
+
+}  // namespace
+}  // namespace varlok::e2e
