@@ -81,7 +81,9 @@ unsigned char group_number(const unsigned char* ap) {
 }
 
 // True when group n's OP_GROUP_END stands in the program from ap on, so that
-// the group is still open at ap.
+// the group is still open at ap. The program is a straight line, so this is
+// a fact about the program, not about the path taken; it costs one walk over
+// the rest of a short program per reference.
 bool group_open_at(const unsigned char* ap, unsigned char n) {
   for (std::size_t size; ap[0] != OP_END && (size = instruction_size(ap)) != 0; ap += size) {
     if (ap[0] == OP_GROUP_END && ap[1] == n) return true;

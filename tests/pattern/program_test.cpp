@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pattern/compile.h"
 #include "pattern/match.h"
@@ -117,14 +118,23 @@ TEST(PatternProgramNoAllocation, EngineCallsNoAllocationFunction) {
   const std::string command = "nm -C --undefined-only '" + library + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
-  std::string symbols;
+  std::vector<std::string> symbols;  // "U name" lines, the name only
   char line[512];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) symbols += line;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text = line;
+    const std::size_t u = text.find("U ");
+    if (u == std::string::npos) continue;
+    text = text.substr(u + 2);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    symbols.push_back(text);
+  }
   pclose(pipe);
   if (symbols.empty()) GTEST_SKIP() << "no symbols read from " << library;
-  for (const char* name : {"operator new", "malloc", "calloc", "realloc", "aligned_alloc",
-                           "posix_memalign", "strdup"}) {
-    EXPECT_EQ(symbols.find(name), std::string::npos) << name << " in\n" << symbols;
+  for (const std::string& symbol : symbols) {
+    const bool allocates = symbol.rfind("operator new", 0) == 0 || symbol == "malloc" ||
+                           symbol == "calloc" || symbol == "realloc" || symbol == "aligned_alloc" ||
+                           symbol == "posix_memalign" || symbol == "strdup";
+    EXPECT_FALSE(allocates) << symbol;
   }
 #endif
 }
