@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Checks the C++ sources against .clang-format and .clang-tidy.
+# Usage: scripts/lint.sh BUILD_DIR   (a configured build with compile_commands.json)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh lint
+build_dir=${1:-build/ci}
+mapfile -t sources < <(git ls-files 'listing/*.cpp' 'listing/*.h' 'pattern/*.cpp' 'pattern/*.h' \
+  'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' 'bench/*.cpp')
+echo "clang-format: ${#sources[@]} files"
+clang-format --dry-run --Werror "${sources[@]}"
+mapfile -t program < <(git ls-files 'listing/*.cpp' 'pattern/*.cpp' | grep -v platform_windows)
+echo "clang-tidy: ${#program[@]} files"
+clang-tidy -p "$build_dir" --quiet --warnings-as-errors='*' "${program[@]}" 2>/dev/null
