@@ -203,14 +203,19 @@ pid_t start(const Spawn& s) {
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
-  char* envp[] = {nullptr};
+  // A launcher (wine) gets the variables it needs; the binary itself none.
+  std::vector<std::string> env =
+      words.size() > 1 ? launcher_environment() : std::vector<std::string>{};
+  std::vector<char*> envp;
+  for (std::string& text : env) envp.push_back(text.data());
+  envp.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     signal(SIGPIPE, s.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     dup2(s.stderr_fd, STDERR_FILENO);
     dup2(s.stdin_fd, STDIN_FILENO);
     dup2(s.stdout_fd, STDOUT_FILENO);
-    execvpe(argv[0], argv.data(), envp);
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   return child;
@@ -258,7 +263,7 @@ int run_into_closed_pipe(bool ignore_sigpipe, std::string* error) {
   std::string first;
   char c;
   while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') first += c;
-  EXPECT_EQ(first + "\n", kTitle.substr(0, kTitle.find('\n') + 1));
+  EXPECT_EQ(first + "\n", in_output_line_ends(kTitle.substr(0, kTitle.find('\n') + 1)));
   close(pipe_fds[0]);
   const int status = finish(child, std::chrono::seconds(10));
   *error = read_file(dir / "stderr");
@@ -266,6 +271,9 @@ int run_into_closed_pipe(bool ignore_sigpipe, std::string* error) {
 }
 
 TEST(Fault, PipeClosedEarlyEndsTheRunQuietlyBySigpipe) {
+  if (windows_console_build()) {
+    GTEST_SKIP() << "Windows has no SIGPIPE: the write fails instead, as the next test checks";
+  }
   std::string error;
   EXPECT_EQ(run_into_closed_pipe(false, &error), -SIGPIPE);
   EXPECT_EQ(error, "");
@@ -289,7 +297,7 @@ TEST(Fault, StandardInputOnADirectoryIsAReadError) {
   const pid_t child = start({.stdin_fd = in, .stdout_fd = out, .stderr_fd = err});
   for (int fd : {in, out, err}) close(fd);
   EXPECT_EQ(finish(child, std::chrono::seconds(20)), 0);
-  EXPECT_EQ(read_file(dir / "stdout"), kTitle);
+  EXPECT_EQ(read_file(dir / "stdout"), in_output_line_ends(kTitle));
   EXPECT_EQ(read_file(dir / "stderr"), "");
 }
 
@@ -315,7 +323,8 @@ TEST(Fault, InputThatVanishesWhileBeingRead) {
   // The cut line supplies the prefix, the directory and the file name, and
   // keeps the numbers and the description of the row before.
   EXPECT_EQ(read_file(dir / "stdout"),
-            kTitle + heading("P:ARC/") + kZipRow + row("ARC.EXE", 'B', 300, 900101, "zip tool"));
+            in_output_line_ends(kTitle + heading("P:ARC/") + kZipRow +
+                                row("ARC.EXE", 'B', 300, 900101, "zip tool")));
   EXPECT_EQ(read_file(dir / "stderr"), "");
 }
 

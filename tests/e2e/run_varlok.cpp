@@ -57,13 +57,31 @@ std::string with_program_name(const std::string& expected_stderr) {
 // names (blank-separated) when a launcher runs the binary.
 std::vector<std::string> child_environment(const Case& c, bool launched) {
   std::vector<std::string> env = c.env;
-  const char* names = std::getenv("VARLOK_E2E_LAUNCHER_ENV");
-  if (!launched || names == nullptr) return env;
-  std::istringstream in(names);
-  for (std::string name; in >> name;) {
-    if (const char* value = std::getenv(name.c_str())) env.push_back(name + "=" + value);
+  if (launched) {
+    for (std::string& entry : launcher_environment()) env.push_back(std::move(entry));
   }
   return env;
+}
+
+bool has_high_byte(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) > 127) return true;
+  }
+  return false;
+}
+
+// A name, argument or variable that wine cannot pass on byte for byte.
+bool needs_exact_high_bytes(const Case& c) {
+  for (const std::string& text : c.args) {
+    if (has_high_byte(text)) return true;
+  }
+  for (const std::string& text : c.env) {
+    if (has_high_byte(text)) return true;
+  }
+  for (const File& file : c.files) {
+    if (has_high_byte(file.name)) return true;
+  }
+  return c.expected_listing && has_high_byte(c.expected_listing->name);
 }
 
 // Opens the slave side of a new pseudo-terminal; the master is returned too
@@ -88,6 +106,22 @@ void place(int fd, int target) {
 }
 
 }  // namespace
+
+std::vector<std::string> launcher_environment() {
+  std::vector<std::string> env;
+  const char* names = std::getenv("VARLOK_E2E_LAUNCHER_ENV");
+  if (names == nullptr) return env;
+  std::istringstream in(names);
+  for (std::string name; in >> name;) {
+    if (const char* value = std::getenv(name.c_str())) env.push_back(name + "=" + value);
+  }
+  return env;
+}
+
+bool windows_console_build() {
+  const char* line_end = std::getenv("VARLOK_E2E_LINE_END");
+  return line_end != nullptr && std::string(line_end) == "crlf";
+}
 
 std::vector<std::string> command_prefix() {
   std::vector<std::string> words;
@@ -230,6 +264,10 @@ void check_once(const Case& c) {
 }  // namespace
 
 void check_case(const Case& c) {
+  if (windows_console_build() && needs_exact_high_bytes(c)) {
+    GTEST_SKIP() << "wine converts arguments, variables and file names through UTF-8, so "
+                    "bytes above 127 in them do not reach the Windows build unchanged";
+  }
   check_once(c);
   check_once(with_crlf_input(c));
 }

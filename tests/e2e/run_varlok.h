@@ -73,6 +73,16 @@ struct Result {
 // binary itself.
 std::vector<std::string> command_prefix();
 
+// The variables that VARLOK_E2E_LAUNCHER_ENV names (blank-separated), as
+// "NAME=value", for a launcher that needs them (wine: its prefix, HOME).
+std::vector<std::string> launcher_environment();
+
+// True for the Windows console build run under wine (VARLOK_E2E_LINE_END=crlf):
+// it writes CR LF, has no POSIX signals, and gets its arguments, environment
+// and file names through wine's UTF-8 conversion, so bytes above 127 in them
+// do not arrive unchanged. check_case skips such cases in this mode.
+bool windows_console_build();
+
 // Runs the binary once, exactly as the case describes.
 Result run_varlok(const Case& c);
 
