@@ -33,14 +33,15 @@ export WINEDEBUG=-all
 wine=$(command -v wine64 || true)
 [[ -n $wine ]] || wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || { echo "test-windows.sh: no wine64 loader found" >&2; exit 1; }
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  echo "== creating the wine prefix $WINEPREFIX"
-  "$wine" wineboot --init >/dev/null 2>&1
-fi
+mkdir -p "$WINEPREFIX"
 # One wine server for the whole run instead of one per case, stopped at the
 # end. When one already serves this prefix, it is used and left alone.
 if wineserver --persistent 2>/dev/null; then
   trap 'wineserver --kill || true' EXIT
+fi
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "== creating the wine prefix $WINEPREFIX"
+  "$wine" wineboot --init >/dev/null 2>&1
 fi
 
 # Every suite defined in tests/e2e/, plain or parameterised.
