@@ -20,7 +20,6 @@ exe=$root/build/windows/varlok.exe
 tests=${VARLOK_TESTS_BINARY:-}
 if [[ -z $tests ]]; then
   cmake --preset ci >/dev/null
-  cmake --build --preset ci -j "$(nproc)" --target varlok
   cmake --build --preset ci -j "$(nproc)" --target varlok_tests
   tests=$root/build/ci/tests/varlok_tests
 fi
