@@ -19,8 +19,8 @@ constexpr char kLine[] =
     "\"PD1:\",\"MSDOS/ARCHIVERS/\",\"PKZ110.EXE\",1,162304,8,900315,"
     "\"PKZIP 1.10 self-extracting archive set\"\n";
 
-const char* const kPatterns[] = {"ZIP", ".*", "zip", "[QXZ][A-Z]*\\.EXE", "^\"PD2:", "XYZZY",
-                                 "\\(a*\\)b\\1", "a*a*a*b"};
+const char* const kPatterns[] = {"ZIP",     ".*",    "zip",          "[QXZ][A-Z]*\\.EXE",
+                                 "^\"PD2:", "XYZZY", "\\(a*\\)b\\1", "a*a*a*b"};
 
 void ReCompile(benchmark::State& state) {
   const char* pattern = kPatterns[state.range(0)];
@@ -39,16 +39,32 @@ void ReExec(benchmark::State& state) {
 }
 BENCHMARK(ReExec)->DenseRange(0, 7);
 
-// The backtracking worst case: six closures over one 250-character run.
+// The same searches by the plain matcher: the memoised one must cost nothing
+// measurable on ordinary patterns.
+void ReExecPlain(benchmark::State& state) {
+  const char* pattern = kPatterns[state.range(0)];
+  state.SetLabel(pattern);
+  reset_pattern_engine();
+  if (re_compile(pattern) != nullptr) state.SkipWithError("pattern does not compile");
+  for (auto _ : state) benchmark::DoNotOptimize(re_exec_plain(kLine));
+  state.SetBytesProcessed(static_cast<long long>(state.iterations()) * (sizeof kLine - 1));
+}
+BENCHMARK(ReExecPlain)->DenseRange(0, 7);
+
+// The backtracking worst case: six closures over one run of "a" of the
+// given length, no match. Plain grows like the length to the sixth power.
+template <int (*Search)(const char*)>
 void ReExecClosures(benchmark::State& state) {
-  static char subject[252];
-  for (int i = 0; i < 250; ++i) subject[i] = 'a';
-  subject[250] = '\0';
+  static char subject[256];
+  const auto length = static_cast<std::size_t>(state.range(0));
+  for (std::size_t i = 0; i < length; ++i) subject[i] = 'a';
+  subject[length] = '\0';
   reset_pattern_engine();
   re_compile("a*a*a*a*a*a*b");
-  for (auto _ : state) benchmark::DoNotOptimize(re_exec(subject));
+  for (auto _ : state) benchmark::DoNotOptimize(Search(subject));
 }
-BENCHMARK(ReExecClosures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReExecClosures<re_exec>)->Arg(10)->Arg(20)->Arg(250)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReExecClosures<re_exec_plain>)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace varlok::bench

@@ -13,6 +13,7 @@
 #include "listing/driver.h"
 
 #include "listing/index_record.h"
+#include "listing/line_loop.h"
 #include "listing/line_reader.h"
 #include "listing/line_selection.h"
 #include "listing/listing_format.h"
@@ -72,17 +73,6 @@ Settings scan_command_line(int argc, char** argv) {
   }
   if (optind < argc) settings.pattern = argv[optind];  // further operands are ignored
   return settings;
-}
-
-void list_lines(LineReader& reader, bool fold, TextOutput& out) {
-  char line[kLineBufferSize];
-  IndexRecord record;
-  ListingState state;
-  while (reader.read_line(line) >= 0) {
-    if (!select_line(line, fold)) continue;
-    parse_record(line, record);
-    print_record(out, record, state);
-  }
 }
 
 }  // namespace

@@ -2,26 +2,30 @@
 //
 //   301 characters and "\n"  ->  a 255-character line, then the other 46
 //
-// Tests: tests/listing/line_reader_test.cpp.
+// Skipping: the prefilter looks for its literal in the block up to the next
+// carriage return or Ctrl-Z; the reader moves to the start of the line that
+// holds the occurrence (or past the last newline before the stop) and
+// leaves the rest to read_line.
+//
+//   "A.EXE\nB.ZIP\n" with literal "ZIP"  ->  skips "A.EXE\n", reads "B.ZIP\n"
+//
+// Tests: tests/listing/line_reader_test.cpp,
+// tests/listing/fast_path_differential_test.cpp.
 #include "listing/line_reader.h"
 
 #include <cstring>
-#include <initializer_list>
+
+#include "listing/line_prefilter.h"
 
 namespace varlok {
 namespace {
 
 constexpr char kCtrlZ = '\x1a';
 
-// The first newline, carriage return or Ctrl-Z in [begin, begin + size), or
-// begin + size. Each memchr searches only up to the best stop found so far.
-const char* find_special(const char* begin, std::size_t size) {
-  const char* stop = begin + size;
-  for (char c : {'\n', '\r', kCtrlZ}) {
-    const void* hit = std::memchr(begin, c, static_cast<std::size_t>(stop - begin));
-    if (hit != nullptr) stop = static_cast<const char*>(hit);
-  }
-  return stop;
+// The first c in [from, to), or to.
+const char* find_byte(const char* from, const char* to, char c) {
+  const void* hit = std::memchr(from, c, static_cast<std::size_t>(to - from));
+  return hit != nullptr ? static_cast<const char*>(hit) : to;
 }
 
 }  // namespace
@@ -40,7 +44,16 @@ bool LineReader::refill() {
   }
   next_ = block_;
   limit_ = block_ + got;
+  carriage_return_ = ctrl_z_ = skip_wait_ = nullptr;
   return true;
+}
+
+const char* LineReader::next_special(const char* from) {
+  if (carriage_return_ == nullptr || carriage_return_ < from) {
+    carriage_return_ = find_byte(from, limit_, '\r');
+  }
+  if (ctrl_z_ == nullptr || ctrl_z_ < from) ctrl_z_ = find_byte(from, limit_, kCtrlZ);
+  return carriage_return_ < ctrl_z_ ? carriage_return_ : ctrl_z_;
 }
 
 int LineReader::read_line(char (&line)[kLineBufferSize]) {
@@ -55,7 +68,9 @@ int LineReader::read_line(char (&line)[kLineBufferSize]) {
     const std::size_t room = kMaxLineLength - length;
     const std::size_t available = static_cast<std::size_t>(limit_ - next_);
     const std::size_t span = available < room ? available : room;
-    const char* stop = find_special(next_, span);
+    const char* reach = next_ + span;
+    const char* special = next_special(next_);
+    const char* stop = find_byte(next_, special < reach ? special : reach, '\n');
     const std::size_t plain = static_cast<std::size_t>(stop - next_);
     std::memcpy(line + length, next_, plain);
     length += plain;
@@ -65,12 +80,12 @@ int LineReader::read_line(char (&line)[kLineBufferSize]) {
       if (length == kMaxLineLength) break;
       continue;
     }
-    const char special = *next_++;
-    if (special == '\n') {
+    const char byte = *next_++;
+    if (byte == '\n') {
       line[length++] = '\n';
       break;
     }
-    if (special == kCtrlZ) {
+    if (byte == kCtrlZ) {
       // Nothing from the Ctrl-Z onward is delivered.
       ended_ = true;
       if (length == 0) return -1;
@@ -80,6 +95,48 @@ int LineReader::read_line(char (&line)[kLineBufferSize]) {
   }
   line[length] = '\0';
   return static_cast<int>(length);
+}
+
+int LineReader::read_line_plain(char (&line)[kLineBufferSize]) {
+  if (ended_) return -1;
+  std::size_t length = 0;
+  while (length < kMaxLineLength) {
+    if (next_ == limit_ && !refill()) {
+      if (length == 0 || read_error_) return -1;
+      break;
+    }
+    const char byte = *next_++;
+    if (byte == '\r') continue;
+    if (byte == kCtrlZ) {
+      ended_ = true;
+      if (length == 0) return -1;
+      break;
+    }
+    line[length++] = byte;
+    if (byte == '\n') break;
+  }
+  line[length] = '\0';
+  return static_cast<int>(length);
+}
+
+void LineReader::skip_lines_without(const LinePrefilter& filter) {
+  while (!ended_) {
+    if (next_ == limit_ && !refill()) return;
+    if (skip_wait_ != nullptr && next_ <= skip_wait_) return;
+    const char* special = next_special(next_);
+    const char* hit = filter.find(next_, special);
+    const char* stop = hit != nullptr ? hit : special;
+    // Back to the start of stop's line, but not before next_.
+    const char* line_start = stop;
+    while (line_start > next_ && line_start[-1] != '\n') --line_start;
+    next_ = line_start;
+    if (hit != nullptr || special != limit_ || next_ != limit_) {
+      // An occurrence, a special byte, or a line that runs on past the
+      // block: read_line takes it from here.
+      skip_wait_ = stop;
+      return;
+    }
+  }
 }
 
 }  // namespace varlok

@@ -6,11 +6,18 @@
 //   input "ab\r\ncd"  ->  "ab\n" (length 3), "cd" (length 2), then end
 //   input "x\x1ay\n"  ->  "x" (length 1), then end
 //
-// The input is read in large blocks; the scan for the next special byte uses
-// memchr. A read error ends the input, and the partial line read at that
-// moment is dropped.
+// The input is read in large blocks. Where the next carriage return and
+// Ctrl-Z of a block are is found once, with memchr over the block, and kept
+// until the reading passes them, so a line costs one memchr for its newline.
+// A read error ends the input, and the partial line read at that moment is
+// dropped.
 //
-// Tests: tests/listing/line_reader_test.cpp.
+// read_line_plain is the same reader a byte at a time, the reference for the
+// fast one; skip_lines_without passes over whole lines that a prefilter
+// proves cannot be selected.
+//
+// Tests: tests/listing/line_reader_test.cpp,
+// tests/listing/fast_path_differential_test.cpp.
 #ifndef VARLOK_LISTING_LINE_READER_H
 #define VARLOK_LISTING_LINE_READER_H
 
@@ -19,6 +26,8 @@
 #include "listing/platform.h"
 
 namespace varlok {
+
+class LinePrefilter;
 
 // The driver's line buffer: 255 characters and the terminator.
 inline constexpr std::size_t kLineBufferSize = 256;
@@ -42,10 +51,22 @@ class LineReader {
   // (bytes delivered, NUL bytes included, carriage returns excluded), or -1
   // at the end of the input. Once the end is met, every later call gives -1.
   int read_line(char (&line)[kLineBufferSize]);
+  // The same, one byte at a time.
+  int read_line_plain(char (&line)[kLineBufferSize]);
+
+  // Moves past whole lines (newline included) in which the filter finds no
+  // occurrence, as far as the input read so far allows; those lines could
+  // give no line that its program selects. Stops at the start of the line
+  // holding an occurrence, and before a line holding a carriage return or a
+  // Ctrl-Z, which read_line handles.
+  void skip_lines_without(const LinePrefilter& filter);
 
  private:
   // Reads the next block; false at the end of the input or on a read error.
   bool refill();
+  // The first carriage return or Ctrl-Z at or after from in the block, or
+  // limit_.
+  const char* next_special(const char* from);
 
   platform::InputHandle input_;
   std::size_t block_size_;
@@ -54,6 +75,13 @@ class LineReader {
   const char* limit_ = block_;
   bool ended_ = false;
   bool read_error_ = false;
+  // Next carriage return and Ctrl-Z in the block (limit_ when none), or
+  // null when not searched yet; valid while at or after next_.
+  const char* carriage_return_ = nullptr;
+  const char* ctrl_z_ = nullptr;
+  // skip_lines_without does nothing while next_ is at or before this: what
+  // lies there was looked at and must be read line by line.
+  const char* skip_wait_ = nullptr;
   char block_[kBlockSize];
 };
 

@@ -46,39 +46,19 @@
 #include <cstring>
 #include <functional>
 
+#include "pattern/match_memo.h"
+#include "pattern/match_steps.h"
 #include "pattern/program.h"
 
 namespace varlok {
 namespace {
 
-unsigned char at(const char* s) {
-  return static_cast<unsigned char>(*s);
-}
-
-// Counts one level of match_at for as long as it runs.
-struct DepthLevel {
-  DepthLevel() {
-    if (++match_depth > match_depth_peak) match_depth_peak = match_depth;
-  }
-  ~DepthLevel() { --match_depth; }
-  DepthLevel(const DepthLevel&) = delete;
-  DepthLevel& operator=(const DepthLevel&) = delete;
-};
-
-// True when the class instruction at ap accepts character c.
-bool class_accepts(const unsigned char* ap, unsigned char c) {
-  return c != '\0' && class_has(ap + 1, c) == (ap[0] == OP_CLASS);
-}
-
-bool word_before(const char* s) {
-  return s != subject_start && is_word_char(at(s - 1));
-}
-
-// The group number operand of the instruction at ap, checked.
-unsigned char group_number(const unsigned char* ap) {
-  if (ap[1] < 1 || ap[1] > kMaxGroups) re_fatal("re_exec: bad dfa.", ap[0]);
-  return ap[1];
-}
+using match_steps::at;
+using match_steps::closure_rest;
+using match_steps::closure_run_end;
+using match_steps::DepthLevel;
+using match_steps::group_number;
+using match_steps::step;
 
 // True when group n's OP_GROUP_END stands in the program from ap on, so that
 // the group is still open at ap. The program is a straight line, so this is
@@ -91,9 +71,24 @@ bool group_open_at(const unsigned char* ap, unsigned char n) {
   return false;
 }
 
+// OP_CLOSURE at ap, at subject position s: the longest run first, then
+// every shorter one, each followed by the rest of the program.
+const char* match_closure(const char* s, const unsigned char* ap) {
+  const unsigned char* operand = ap + 1;
+  const char* const start = s;
+  s = closure_run_end(s, operand);
+  const unsigned char* rest = closure_rest(operand);
+  for (;; --s) {
+    if (const char* r = match_at(s, rest); r != nullptr) return r;
+    if (s == start) return nullptr;
+  }
+}
+
+}  // namespace
+
 // OP_BACKREF at ap, at subject position s: the position after the group's
 // text, or null.
-const char* match_reference(const char* s, const unsigned char* ap) {
+const char* match_steps::match_reference(const char* s, const unsigned char* ap) {
   const unsigned char n = group_number(ap);
   const char* text = group_begin[n];
   const char* end = group_open_at(ap + 2, n) ? s : group_end[n];
@@ -110,121 +105,21 @@ const char* match_reference(const char* s, const unsigned char* ap) {
   return s;
 }
 
-// OP_CLOSURE at ap, at subject position s.
-const char* match_closure(const char* s, const unsigned char* ap) {
-  const unsigned char* operand = ap + 1;
-  const char* const start = s;
-  switch (operand[0]) {
-    case OP_ANY:
-      s += std::strlen(s);
-      break;
-    case OP_CHAR:
-      while (*s != '\0' && at(s) == operand[1]) ++s;
-      break;
-    case OP_CLASS:
-    case OP_NCLASS:
-      while (class_accepts(operand, at(s))) ++s;
-      break;
-    default:
-      re_fatal("closure: bad dfa.", operand[0]);
-  }
-  const unsigned char* rest = operand + atom_size(operand[0]) + 1;  // past the operand's OP_END
-  for (;; --s) {
-    if (const char* r = match_at(s, rest); r != nullptr) return r;
-    if (s == start) return nullptr;
-  }
-}
-
-}  // namespace
-
 const char* match_at(const char* s, const unsigned char* ap) {
   const DepthLevel level;
   for (;;) {
-    switch (ap[0]) {
-      case OP_END:
-        return s;
-      case OP_CHAR:
-        if (*s == '\0' || at(s) != ap[1]) return nullptr;
-        ++s;
-        ap += 2;
-        break;
-      case OP_ANY:
-        if (*s == '\0') return nullptr;
-        ++s;
-        ap += 1;
-        break;
-      case OP_CLASS:
-      case OP_NCLASS:
-        if (!class_accepts(ap, at(s))) return nullptr;
-        ++s;
-        ap += 1 + kClassBytes;
-        break;
-      case OP_BOL:
-        if (s != subject_start) return nullptr;
-        ap += 1;
-        break;
-      case OP_EOL:
-        if (*s != '\0') return nullptr;
-        ap += 1;
-        break;
-      case OP_GROUP_BEGIN:
-        group_begin[group_number(ap)] = s;
-        ap += 2;
-        break;
-      case OP_GROUP_END:
-        group_end[group_number(ap)] = s;
-        ap += 2;
-        break;
-      case OP_WORD_BEGIN:
-        if (word_before(s) || !is_word_char(at(s))) return nullptr;
-        ap += 1;
-        break;
-      case OP_WORD_END:
-        if (!word_before(s) || is_word_char(at(s))) return nullptr;
-        ap += 1;
-        break;
-      case OP_BACKREF:
-        s = match_reference(s, ap);
-        if (s == nullptr) return nullptr;
-        ap += 2;
-        break;
-      case OP_CLOSURE:
-        return match_closure(s, ap);
-      default:
-        re_fatal("re_exec: bad dfa.", ap[0]);
-    }
+    if (ap[0] == OP_END) return s;
+    if (ap[0] == OP_CLOSURE) return match_closure(s, ap);
+    if (!step(s, ap)) return nullptr;
   }
 }
 
 int re_exec(const char* subject) {
-  subject_start = subject;
-  for (const char*& begin : group_begin) begin = nullptr;
-  match_depth_peak = 0;
+  return re_exec_memo(subject);
+}
 
-  const unsigned char* const program = pattern_program;
-  const char* start = subject;
-  const char* end = nullptr;
-  switch (program[0]) {
-    case OP_END:
-      return 0;
-    case OP_BOL:
-      end = match_at(start, program);
-      break;
-    case OP_CHAR:
-      // No match can start before the first c; from there every position
-      // is tried.
-      while (*start != '\0' && at(start) != program[1]) ++start;
-      [[fallthrough]];
-    default:
-      for (; *start != '\0'; ++start) {
-        end = match_at(start, program);
-        if (end != nullptr) break;
-      }
-  }
-  if (end == nullptr) return 0;
-  group_begin[0] = start;
-  group_end[0] = end;
-  return 1;
+int re_exec_plain(const char* subject) {
+  return match_steps::search(subject, match_at);
 }
 
 void re_fatal(const char* message, unsigned char opcode) {

@@ -22,6 +22,12 @@ const char* subject_start = nullptr;
 int match_depth = 0;
 int match_depth_peak = 0;
 
+std::uint64_t memo_failed[kMemoClosures][kMemoPositions / 64];
+std::uint32_t memo_row_search[kMemoClosures];
+std::uint32_t memo_search = 0;
+int memo_retries_left = 0;
+MemoMode memo_mode = kMemoUndecided;
+
 // Digits, ASCII letters and the underscore are word characters.
 const unsigned char word_chars[128] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0-15
@@ -47,6 +53,11 @@ void reset_pattern_engine() {
   subject_start = nullptr;
   match_depth = 0;
   match_depth_peak = 0;
+  std::memset(memo_failed, 0, sizeof memo_failed);
+  std::memset(memo_row_search, 0, sizeof memo_row_search);
+  memo_search = 0;
+  memo_retries_left = 0;
+  memo_mode = kMemoUndecided;
 }
 
 }  // namespace varlok

@@ -1,0 +1,62 @@
+// The two line loops (see line_loop.h).
+//
+//   pattern "ZIP", input of 1,000 lines of which 3 hold "ZIP": the fast loop
+//   reads, searches, parses and prints those 3 and passes over the others
+//   with a few memchr calls per block
+//
+// Tests: tests/listing/fast_path_differential_test.cpp.
+#include "listing/line_loop.h"
+
+#include <cstring>
+
+#include "listing/index_record.h"
+#include "listing/line_prefilter.h"
+#include "listing/line_selection.h"
+#include "listing/listing_format.h"
+#include "pattern/match.h"
+
+namespace varlok {
+namespace {
+
+// select_line for a line of known length. Without folding the copy would
+// hold the same bytes up to the line's first NUL, where the search stops
+// anyway, so the line is searched where it is.
+bool select_read_line(const char* line, int length, bool fold) {
+  if (!fold) return re_exec(line) != 0;
+  char copy[kSubjectSize];
+  const void* nul = std::memchr(line, '\0', static_cast<std::size_t>(length));
+  const std::size_t n = nul != nullptr
+                            ? static_cast<std::size_t>(static_cast<const char*>(nul) - line)
+                            : static_cast<std::size_t>(length);
+  std::memcpy(copy, line, n);
+  copy[n] = '\0';
+  fold_case(copy);
+  return re_exec(copy) != 0;
+}
+
+}  // namespace
+
+void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
+  char line[kLineBufferSize];
+  IndexRecord record;
+  ListingState state;
+  if (path == LinePath::plain) {
+    while (reader.read_line_plain(line) >= 0) {
+      if (!select_line(line, fold)) continue;
+      parse_record(line, record);
+      print_record(out, record, state);
+    }
+    return;
+  }
+  const LinePrefilter filter = LinePrefilter::from_program(fold);
+  for (;;) {
+    if (filter.active()) reader.skip_lines_without(filter);
+    const int length = reader.read_line(line);
+    if (length < 0) break;
+    if (!select_read_line(line, length, fold)) continue;
+    parse_record(line, record);
+    print_record(out, record, state);
+  }
+}
+
+}  // namespace varlok

@@ -1,0 +1,29 @@
+// The line loop of a listing: read a line, select it, parse and print it.
+//
+// Two paths give the same bytes. The plain one follows the rules step by
+// step: each line is read a byte at a time and handed to select_line. The
+// fast one reads with memchr over whole blocks, skips lines that cannot hold
+// the program's required literal before reading them (LinePrefilter), and
+// searches the line in place when no folding is needed. The listing uses
+// the fast path; the plain one is its reference in tests.
+//
+//   list_lines(reader, false, out, LinePath::fast)   writes the rows
+//
+// Tests: tests/listing/fast_path_differential_test.cpp, the end-to-end suite.
+#ifndef VARLOK_LISTING_LINE_LOOP_H
+#define VARLOK_LISTING_LINE_LOOP_H
+
+#include "listing/line_reader.h"
+#include "listing/text_output.h"
+
+namespace varlok {
+
+enum class LinePath { fast, plain };
+
+// Lists every selected line of the reader's input; the pattern has been
+// prepared (prepare_pattern) with the same fold flag.
+void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path = LinePath::fast);
+
+}  // namespace varlok
+
+#endif  // VARLOK_LISTING_LINE_LOOP_H

@@ -1,0 +1,164 @@
+// The single steps of a search, shared by the plain matcher (match.cpp) and
+// the memoised one (match_memo.cpp): every instruction but OP_END and
+// OP_CLOSURE is one step that consumes a character or tests a position, and
+// a closure first finds the longest run its operand accepts. Only the retry
+// of the rest of the program after a closure differs between the two.
+//
+//   step(s, ap) on 01 61 at "ab"  ->  true, s at "b", ap past the OP_CHAR
+//
+// Tests: tests/pattern/match_test.cpp, tests/pattern/differential_test.cpp,
+// tests/pattern/memo_differential_test.cpp.
+#ifndef VARLOK_PATTERN_MATCH_STEPS_H
+#define VARLOK_PATTERN_MATCH_STEPS_H
+
+#include <cstring>
+
+#include "pattern/match.h"
+#include "pattern/program.h"
+
+namespace varlok::match_steps {
+
+inline unsigned char at(const char* s) {
+  return static_cast<unsigned char>(*s);
+}
+
+// Counts one level of match_at for as long as it runs.
+struct DepthLevel {
+  DepthLevel() {
+    if (++match_depth > match_depth_peak) match_depth_peak = match_depth;
+  }
+  ~DepthLevel() { --match_depth; }
+  DepthLevel(const DepthLevel&) = delete;
+  DepthLevel& operator=(const DepthLevel&) = delete;
+};
+
+// True when the class instruction at ap accepts character c.
+inline bool class_accepts(const unsigned char* ap, unsigned char c) {
+  return c != '\0' && class_has(ap + 1, c) == (ap[0] == OP_CLASS);
+}
+
+inline bool word_before(const char* s) {
+  return s != subject_start && is_word_char(at(s - 1));
+}
+
+// The group number operand of the instruction at ap, checked.
+inline unsigned char group_number(const unsigned char* ap) {
+  if (ap[1] < 1 || ap[1] > kMaxGroups) re_fatal("re_exec: bad dfa.", ap[0]);
+  return ap[1];
+}
+
+// OP_BACKREF at ap, at subject position s: the position after the group's
+// text, or null (match.cpp).
+const char* match_reference(const char* s, const unsigned char* ap);
+
+// Runs the instruction at ap, anything but OP_END and OP_CLOSURE, at s.
+// On success moves s past what it consumed and ap to the next instruction.
+inline bool step(const char*& s, const unsigned char*& ap) {
+  switch (ap[0]) {
+    case OP_CHAR:
+      if (*s == '\0' || at(s) != ap[1]) return false;
+      ++s;
+      ap += 2;
+      return true;
+    case OP_ANY:
+      if (*s == '\0') return false;
+      ++s;
+      ap += 1;
+      return true;
+    case OP_CLASS:
+    case OP_NCLASS:
+      if (!class_accepts(ap, at(s))) return false;
+      ++s;
+      ap += 1 + kClassBytes;
+      return true;
+    case OP_BOL:
+      ap += 1;
+      return s == subject_start;
+    case OP_EOL:
+      ap += 1;
+      return *s == '\0';
+    case OP_GROUP_BEGIN:
+      group_begin[group_number(ap)] = s;
+      ap += 2;
+      return true;
+    case OP_GROUP_END:
+      group_end[group_number(ap)] = s;
+      ap += 2;
+      return true;
+    case OP_WORD_BEGIN:
+      ap += 1;
+      return !word_before(s) && is_word_char(at(s));
+    case OP_WORD_END:
+      ap += 1;
+      return word_before(s) && !is_word_char(at(s));
+    case OP_BACKREF:
+      s = match_reference(s, ap);
+      ap += 2;
+      return s != nullptr;
+    default:
+      re_fatal("re_exec: bad dfa.", ap[0]);
+  }
+}
+
+// The end of the longest run from s that the closure operand accepts.
+inline const char* closure_run_end(const char* s, const unsigned char* operand) {
+  switch (operand[0]) {
+    case OP_ANY:
+      return s + std::strlen(s);
+    case OP_CHAR:
+      while (*s != '\0' && at(s) == operand[1]) ++s;
+      return s;
+    case OP_CLASS:
+    case OP_NCLASS:
+      while (class_accepts(operand, at(s))) ++s;
+      return s;
+    default:
+      re_fatal("closure: bad dfa.", operand[0]);
+  }
+}
+
+// The rest of the program after the closure whose operand is at operand.
+inline const unsigned char* closure_rest(const unsigned char* operand) {
+  return operand + atom_size(operand[0]) + 1;  // past the operand's OP_END
+}
+
+// A whole search: sets subject_start and the registers, chooses the start
+// positions by the program's first instruction, leftmost first, and runs
+// attempt(position, program) at each until one matches. Shared by re_exec
+// and re_exec_plain, each with its own matcher, so that the first level of
+// the matcher inlines here.
+template <typename Attempt>
+int search(const char* subject, Attempt attempt) {
+  subject_start = subject;
+  for (const char*& begin : group_begin) begin = nullptr;
+  match_depth_peak = 0;
+
+  const unsigned char* const program = pattern_program;
+  const char* start = subject;
+  const char* end = nullptr;
+  switch (program[0]) {
+    case OP_END:
+      return 0;
+    case OP_BOL:
+      end = attempt(start, program);
+      break;
+    case OP_CHAR:
+      // No match can start before the first c; from there every position
+      // is tried.
+      while (*start != '\0' && at(start) != program[1]) ++start;
+      [[fallthrough]];
+    default:
+      for (; *start != '\0'; ++start) {
+        end = attempt(start, program);
+        if (end != nullptr) break;
+      }
+  }
+  if (end == nullptr) return 0;
+  group_begin[0] = start;
+  group_end[0] = end;
+  return 1;
+}
+
+}  // namespace varlok::match_steps
+
+#endif  // VARLOK_PATTERN_MATCH_STEPS_H

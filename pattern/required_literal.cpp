@@ -1,0 +1,64 @@
+// The required literal of a program (see required_literal.h): one walk over
+// the instructions, extending the current run at each OP_CHAR, keeping it
+// across zero-width instructions, ending it at anything that consumes a
+// character in another way or a variable number of them.
+//
+//   01 5A 07 01 01 49 08 01 0C 02 00 01 50 00   ("Z\(I\).*P")
+//   -> runs "ZI" and "P"; the literal is "ZI"
+//
+// Tests: tests/pattern/required_literal_test.cpp.
+#include "pattern/required_literal.h"
+
+#include <cstring>
+
+namespace varlok {
+
+RequiredLiteral required_literal(const unsigned char* program) {
+  RequiredLiteral best;
+  unsigned char run[RequiredLiteral::kCapacity];  // the current run
+  std::size_t run_length = 0;
+  std::size_t at = 0;
+  const auto end_run = [&] {
+    if (run_length > best.length) {
+      best.length = run_length;
+      std::memcpy(best.text, run, run_length);
+    }
+    run_length = 0;
+  };
+  for (;;) {
+    if (at >= kProgramSize) return RequiredLiteral{};  // no OP_END in the buffer
+    const unsigned char* ap = program + at;
+    const std::size_t size = instruction_size(ap);
+    if (size == 0 || at + size > kProgramSize) return RequiredLiteral{};
+    switch (ap[0]) {
+      case OP_END:
+        end_run();
+        return best;
+      case OP_CHAR:
+        // The matcher never accepts the terminator as a character.
+        if (ap[1] == '\0') {
+          end_run();
+        } else {
+          run[run_length++] = ap[1];
+        }
+        break;
+      case OP_GROUP_BEGIN:
+      case OP_GROUP_END:
+      case OP_BACKREF:
+        if (ap[1] < 1 || ap[1] > kMaxGroups) return RequiredLiteral{};
+        if (ap[0] == OP_BACKREF) end_run();
+        break;
+      case OP_BOL:
+      case OP_EOL:
+      case OP_WORD_BEGIN:
+      case OP_WORD_END:
+        break;  // consume nothing: the run goes on
+      default:  // one character of a class, any character, or a closure
+        end_run();
+        break;
+    }
+    at += size;
+  }
+}
+
+}  // namespace varlok

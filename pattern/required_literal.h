@@ -1,0 +1,39 @@
+// What a compiled program proves about every subject it can match: a run of
+// characters that each match must hold, one after another. A program is a
+// straight line of instructions, so every match passes each instruction
+// outside a closure exactly once; OP_CHAR instructions with only zero-width
+// instructions (groups, word anchors) between them consume adjacent
+// characters. The longest such run is the required literal:
+//
+//   "[QXZ][A-Z]*\.EXE"  ->  ".EXE"      "a*\(ab\)c"  ->  "abc"
+//   ".*"                ->  (none)      "x[0-9]y"    ->  "x"
+//
+// A subject without the literal cannot match, so a caller may reject it
+// without a search. The analysis gives up (no literal) on a program that
+// holds anything the matcher would stop the run on when it reached it (an
+// unknown opcode, a bad closure operand, a group number outside 1-9, no
+// OP_END within the buffer): a skipped subject must never hide that stop.
+//
+// Tests: tests/pattern/required_literal_test.cpp.
+#ifndef VARLOK_PATTERN_REQUIRED_LITERAL_H
+#define VARLOK_PATTERN_REQUIRED_LITERAL_H
+
+#include <cstddef>
+
+#include "pattern/program.h"
+
+namespace varlok {
+
+struct RequiredLiteral {
+  // Every OP_CHAR takes two program bytes, so no run is longer than this.
+  static constexpr std::size_t kCapacity = kProgramSize / 2;
+  std::size_t length = 0;  // 0: the program proves no literal
+  unsigned char text[kCapacity] = {};
+};
+
+// The longest required run of the program (the first of equal ones).
+RequiredLiteral required_literal(const unsigned char* program);
+
+}  // namespace varlok
+
+#endif  // VARLOK_PATTERN_REQUIRED_LITERAL_H

@@ -1,0 +1,81 @@
+// Tests for pattern/required_literal.cpp: the literal that compiled patterns
+// prove, as a table; programs the matcher would stop on prove nothing.
+#include "pattern/required_literal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pattern/compile.h"
+#include "pattern/program.h"
+#include "pattern_test_support.h"
+
+namespace varlok {
+namespace {
+
+using pattern_test::FreshEngine;
+using pattern_test::load_program;
+
+class RequiredLiteralTest : public FreshEngine {};
+
+std::string literal_of_program() {
+  const RequiredLiteral literal = required_literal(pattern_program);
+  return std::string(reinterpret_cast<const char*>(literal.text), literal.length);
+}
+
+TEST_F(RequiredLiteralTest, CompiledPatterns) {
+  const struct {
+    const char* pattern;
+    const char* literal;
+  } cases[] = {
+      {"ZIP", "ZIP"},
+      {".*", ""},
+      {"^\"PD2:", "\"PD2:"},          // the anchor consumes nothing
+      {"[QXZ][A-Z]*\\.EXE", ".EXE"},  // a class ends a run
+      {"ab*c", "a"},                  // so does a closure; the first of equals
+      {"a+", "a"},                    // the copy before the closure
+      {"x[0-9]yz", "yz"},             // the longest run wins
+      {"Z\\(I\\)P", "ZIP"},           // groups consume nothing
+      {"\\<ZIP\\>$", "ZIP"},          // nor do word anchors and the end
+      {"\\(a\\)x\\1yzw", "yzw"},      // a back reference ends a run
+      {"a.b", "a"},
+      {"[^a]*", ""},
+      {"\xE1\xE2", "\xE1\xE2"},  // bytes above 127 are literal
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    ASSERT_EQ(re_compile(c.pattern), nullptr);
+    EXPECT_EQ(literal_of_program(), c.literal);
+  }
+}
+
+TEST_F(RequiredLiteralTest, FailedCompileLeavesTheEmptyProgram) {
+  EXPECT_NE(re_compile("[ab"), nullptr);
+  EXPECT_EQ(literal_of_program(), "");
+}
+
+// A subject skipped for want of the literal must never hide a fatal stop
+// that the search would have reached: such programs prove nothing.
+TEST_F(RequiredLiteralTest, ProgramsTheMatcherStopsOnProveNothing) {
+  const std::vector<std::vector<unsigned char>> programs = {
+      {13, OP_CHAR, 'z', OP_END},                          // unknown opcode first
+      {OP_CHAR, 'z', OP_CHAR, 'y', 200, OP_END},           // and after the run
+      {OP_CHAR, 'z', OP_CLOSURE, OP_BOL, OP_END, OP_END},  // bad closure operand
+      {OP_CHAR, 'z', OP_GROUP_BEGIN, 10, OP_END},          // group number out of range
+  };
+  for (const auto& program : programs) {
+    reset_pattern_engine();
+    load_program(program);
+    EXPECT_EQ(literal_of_program(), "");
+  }
+  // A buffer with no OP_END at all.
+  for (std::size_t i = 0; i + 1 < kProgramSize; i += 2) {
+    pattern_program[i] = OP_CHAR;
+    pattern_program[i + 1] = 'a';
+  }
+  pattern_program[kProgramSize - 1] = OP_CHAR;
+  EXPECT_EQ(literal_of_program(), "");
+}
+
+}  // namespace
+}  // namespace varlok
