@@ -32,11 +32,14 @@ export WINEDEBUG=-all
 wine=$(command -v wine64 || true)
 [[ -n $wine ]] || wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || { echo "test-windows.sh: no wine64 loader found" >&2; exit 1; }
+# Beside it, so that nothing depends on the /usr/bin links of the wine package.
+server=$(dirname "$wine")/wineserver64
+[[ -x $server ]] || server=$(command -v wineserver)
 mkdir -p "$WINEPREFIX"
 # One wine server for the whole run instead of one per case, stopped at the
 # end. When one already serves this prefix, it is used and left alone.
-if wineserver --persistent 2>/dev/null; then
-  trap 'wineserver --kill || true' EXIT
+if "$server" --persistent 2>/dev/null; then
+  trap '"$server" --kill || true' EXIT
 fi
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "== creating the wine prefix $WINEPREFIX"
@@ -51,6 +54,6 @@ echo "== end-to-end suite against $exe under $wine"
 VARLOK_E2E_BINARY=$exe \
 VARLOK_E2E_LAUNCHER=$wine \
 VARLOK_E2E_LINE_END=crlf \
-VARLOK_E2E_ARGV0=$(winepath -w "$exe" 2>/dev/null) \
+VARLOK_E2E_ARGV0=$("$wine" winepath -w "$exe" | tr -d '\r') \
 VARLOK_E2E_LAUNCHER_ENV="WINEPREFIX WINEDEBUG HOME" \
   "$tests" --gtest_filter="${filter%:}" --gtest_brief=1
