@@ -1,0 +1,204 @@
+// Differential test of the fast line loop against the plain one: generated
+// indexes (well-formed and malformed records, CR LF and lone carriage
+// returns, Ctrl-Z, NUL bytes, lines over 255 characters, bytes 128-255) and
+// generated patterns, with and without -i, read in blocks of several sizes.
+// The complete listings must be the same bytes; so must the lines that the
+// fast and the byte-at-a-time reader deliver.
+//
+//   "ZI\rP" in a line: the carriage return goes, the line holds "ZIP", and
+//   both loops list it for the pattern "ZIP"
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "listing/line_loop.h"
+#include "listing/line_reader.h"
+#include "listing/line_selection.h"
+#include "listing/platform.h"
+#include "listing/text_output.h"
+#include "pattern/compile.h"
+#include "pattern/program.h"
+
+namespace varlok {
+namespace {
+
+// The input that memory_read serves, in reads of at most its block size.
+std::string input_bytes;
+std::size_t input_at = 0;
+
+long memory_read(platform::InputHandle, char* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, input_bytes.size() - input_at);
+  input_bytes.copy(buffer, n, input_at);
+  input_at += n;
+  return static_cast<long>(n);
+}
+
+class Generator {
+ public:
+  explicit Generator(unsigned seed) : rng_(seed) {}
+
+  std::string index() {
+    std::string text;
+    const int lines = below(40);
+    for (int i = 0; i < lines; ++i) text += line();
+    if (percent(15)) text.insert(below(static_cast<int>(text.size()) + 1), 1, '\x1a');
+    return text;
+  }
+
+  std::string pattern() {
+    static const char* const kParts[] = {
+        "ZIP",    "zip",        "Z",  "IP",   ".EXE", "\"PD",      ",",      "[A-Z]",
+        "[^,]*",  ".",          "a*", "\xE1", "E",    "\\(ZI\\)P", "\\<ZIP", "ZIP\\>",
+        "[0-9]+", "\\(Z\\)\\1", " ",  "\x1a", "\r",   "A*B",       "x"};
+    std::string p;
+    if (percent(15)) p += '^';
+    const int parts = 1 + below(3);
+    for (int i = 0; i < parts; ++i) p += kParts[below(sizeof kParts / sizeof kParts[0])];
+    if (percent(15)) p += '$';
+    if (percent(3)) p = "[ZIP";  // a compile error: no line selected
+    return p;
+  }
+
+ private:
+  std::string line() {
+    std::string l;
+    const int kind = below(100);
+    const char* names[] = {"PKZIP.EXE", "unzip.zip", "ZOO.ARC", "A", "SORT-LINES.TXT", "\xE1Z.ZIP"};
+    const char* dirs[] = {"GAMES/", "ARC/", "", "ZIP/"};
+    l = "\"PD" + std::to_string(below(3)) + ":\",\"" + dirs[below(4)] + "\",\"" + names[below(6)] +
+        "\"," + std::to_string(below(9)) + "," + std::to_string(below(2000000) - 1000) + "," +
+        (percent(50) ? "7" : "8") + "," + std::to_string(850101 + below(80000)) + ",\"" +
+        description() + "\"";
+    if (kind < 8) {
+      l.insert(below(static_cast<int>(l.size())), 1, ' ');  // a blank anywhere
+    } else if (kind < 14) {
+      l.resize(below(static_cast<int>(l.size())));  // cut short anywhere
+    } else if (kind < 17) {
+      l = "no quote ZIP here";
+    } else if (kind < 20) {
+      l.clear();
+    }
+    if (percent(5)) l.insert(below(static_cast<int>(l.size()) + 1), 1, '\0');
+    if (percent(6)) l.insert(below(static_cast<int>(l.size()) + 1), 1, '\r');
+    if (percent(5))
+      l.insert(below(static_cast<int>(l.size()) + 1), 1, static_cast<char>(128 + below(128)));
+    l += percent(15) ? "\r\n" : "\n";
+    if (percent(3)) l.pop_back();  // the last line may lack its newline, others run on
+    return l;
+  }
+
+  std::string description() {
+    static const char* const kWords[] = {"ZIP", "zip", "Zi\rp", "archive", "EXE", "tool", "x", ","};
+    std::string d;
+    const int words = percent(6) ? 40 + below(60) : below(6);  // some lines pass 255
+    for (int i = 0; i < words; ++i) d += std::string(i > 0 ? " " : "") + kWords[below(8)];
+    return d;
+  }
+
+  int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  bool percent(int p) { return below(100) < p; }
+
+  std::mt19937 rng_;
+};
+
+// The listing of input by one loop, block size and pattern.
+std::string listing(const std::string& input, const std::string& pattern, bool fold,
+                    std::size_t block_size, LinePath path) {
+  reset_pattern_engine();
+  std::string folded = pattern;
+  if (fold) fold_case(folded.data());
+  re_compile(folded.c_str());
+
+  char name[] = "/tmp/varlok-fast-path-XXXXXX";
+  const int fd = mkstemp(name);
+  EXPECT_GE(fd, 0);
+  close(fd);
+  platform::OutputHandle output;
+  EXPECT_TRUE(platform::open_listing_file(name, &output));
+  {
+    TextOutput out(output);
+    input_bytes = input;
+    input_at = 0;
+    LineReader reader(platform::InputHandle{}, block_size, memory_read);
+    list_lines(reader, fold, out, path);
+    out.flush();
+  }
+  platform::close_output(output);
+  std::ifstream file(name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  std::remove(name);
+  return bytes.str();
+}
+
+std::vector<std::string> lines_read(const std::string& input, std::size_t block_size, bool plain) {
+  input_bytes = input;
+  input_at = 0;
+  LineReader reader(platform::InputHandle{}, block_size, memory_read);
+  std::vector<std::string> lines;
+  char line[kLineBufferSize];
+  for (int n; (n = plain ? reader.read_line_plain(line) : reader.read_line(line)) >= 0;) {
+    lines.emplace_back(line, static_cast<std::size_t>(n));
+  }
+  return lines;
+}
+
+std::string printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", c);
+      out += code;
+    }
+  }
+  return out;
+}
+
+const std::size_t kBlockSizes[] = {LineReader::kBlockSize, 300, 64, 7, 1};
+
+TEST(FastPathDifferential, ReadersDeliverTheSameLines) {
+  Generator generate(4242u);
+  for (int i = 0; i < 300; ++i) {
+    const std::string input = generate.index();
+    const auto want = lines_read(input, LineReader::kBlockSize, true);
+    for (std::size_t block : kBlockSizes) {
+      EXPECT_EQ(lines_read(input, block, false), want)
+          << "block " << block << " input " << printable(input);
+    }
+  }
+}
+
+TEST(FastPathDifferential, ListingsAreTheSameBytes) {
+  Generator generate(2024u);
+  int failures = 0;
+  int rows = 0;  // listings that hold more than the title, so that rows are compared
+  const std::string title = listing("", ".*", false, LineReader::kBlockSize, LinePath::plain);
+  for (int i = 0; i < 600 && failures < 5; ++i) {
+    const std::string input = generate.index();
+    const std::string pattern = generate.pattern();
+    const bool fold = i % 3 == 0;
+    const std::string want = listing(input, pattern, fold, LineReader::kBlockSize, LinePath::plain);
+    rows += want.size() > title.size() ? 1 : 0;
+    for (std::size_t block : kBlockSizes) {
+      if (listing(input, pattern, fold, block, LinePath::fast) != want) {
+        ADD_FAILURE() << "pattern \"" << printable(pattern) << "\" fold " << fold << " block "
+                      << block << " input \"" << printable(input) << "\"";
+        ++failures;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(rows, 120) << "too few listings with rows: the comparison says little";
+}
+
+}  // namespace
+}  // namespace varlok
