@@ -28,9 +28,11 @@ bool select_read_line(const char* line, int length, bool fold) {
   const std::size_t n = nul != nullptr
                             ? static_cast<std::size_t>(static_cast<const char*>(nul) - line)
                             : static_cast<std::size_t>(length);
-  std::memcpy(copy, line, n);
+  for (std::size_t i = 0; i < n; ++i) {  // fold_case, over a known length
+    const char c = line[i];
+    copy[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
   copy[n] = '\0';
-  fold_case(copy);
   return re_exec(copy) != 0;
 }
 

@@ -20,19 +20,35 @@ constexpr std::size_t kDateColumns = 6;
 // the separating blanks and the newline.
 constexpr std::size_t kRowSize = kNameColumns + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kTextFieldSize + 1;
 
+// "00" to "99": put_number writes two digits per division.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Appends value in decimal, right-aligned in at least width columns.
 char* put_number(char* at, std::int32_t value, std::size_t width) {
-  char digits[11];
-  std::size_t n = 0;
-  // Work on the magnitude in 64 bits so that the most negative value is safe.
-  std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
-  do {
-    digits[sizeof digits - 1 - n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[sizeof digits - 1 - n++] = '-';
+  char digits[11];  // "-2147483648"
+  char* const end = digits + sizeof digits;
+  char* first = end;
+  // The magnitude in unsigned arithmetic, so that the most negative value is safe.
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  while (magnitude >= 100) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * magnitude, 2);
+  } else {
+    *--first = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--first = '-';
+  const auto n = static_cast<std::size_t>(end - first);
   for (std::size_t i = n; i < width; ++i) *at++ = ' ';
-  std::memcpy(at, digits + sizeof digits - n, n);
+  std::memcpy(at, first, n);
   return at + n;
 }
 

@@ -124,7 +124,8 @@ inline const unsigned char* closure_rest(const unsigned char* operand) {
 
 // A whole search: sets subject_start and the registers, chooses the start
 // positions by the program's first instruction, leftmost first, and runs
-// attempt(position, program) at each until one matches. Shared by re_exec
+// attempt(position, program) at each until one matches. Positions where the
+// first instruction would fail at once are passed over without an attempt. Shared by re_exec
 // and re_exec_plain, each with its own matcher, so that the first level of
 // the matcher inlines here.
 template <typename Attempt>
@@ -143,10 +144,24 @@ int search(const char* subject, Attempt attempt) {
       end = attempt(start, program);
       break;
     case OP_CHAR:
-      // No match can start before the first c; from there every position
-      // is tried.
-      while (*start != '\0' && at(start) != program[1]) ++start;
-      [[fallthrough]];
+      // An attempt where the character is not c fails at its first
+      // instruction and leaves nothing behind, so only the positions that
+      // hold c are tried; strchr finds them.
+      for (; (start = std::strchr(start, program[1])) != nullptr && *start != '\0'; ++start) {
+        end = attempt(start, program);
+        if (end != nullptr) break;
+      }
+      if (start == nullptr) return 0;
+      break;
+    case OP_CLASS:
+    case OP_NCLASS:
+      // Likewise only where the class accepts the character.
+      for (; *start != '\0'; ++start) {
+        if (!class_accepts(program, at(start))) continue;
+        end = attempt(start, program);
+        if (end != nullptr) break;
+      }
+      break;
     default:
       for (; *start != '\0'; ++start) {
         end = attempt(start, program);
