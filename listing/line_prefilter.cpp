@@ -54,11 +54,13 @@ LinePrefilter LinePrefilter::from_program(bool fold) {
   filter.fold_ = fold;
   if (filter.literal_.length == 0) return filter;
   filter.active_ = true;
+  filter.allows_crlf_ = true;
   int best = 1000;
   for (std::size_t i = 0; i < filter.literal_.length; ++i) {
     const unsigned char c = filter.literal_.text[i];
     // A folded line holds no capital, nor a carriage return in any line.
     if ((fold && is_capital(c)) || c == '\r') filter.never_ = true;
+    if (c == '\n') filter.allows_crlf_ = false;
     const int score = commonness(c, fold);
     if (score < best) {
       best = score;

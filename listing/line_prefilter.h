@@ -10,8 +10,10 @@
 //
 //   literal "zip", fold:  find in "A.EXE\nPKZIP.DOC\n"  ->  at "ZIP"
 //
-// The caller keeps to stretches that hold no carriage return (removing one
-// could join a literal) and no Ctrl-Z (the input ends there).
+// The caller keeps to stretches that hold no Ctrl-Z (the input ends there)
+// and no carriage return, as removing one could join a literal; a carriage
+// return right before a newline joins nothing when the literal holds no
+// newline (allows_crlf), so CR LF line ends need not stop the search.
 //
 // Tests: tests/listing/line_prefilter_test.cpp and
 // tests/listing/fast_path_differential_test.cpp.
@@ -31,6 +33,8 @@ class LinePrefilter {
 
   // False when the program proves nothing: every line must be read.
   bool active() const { return active_; }
+  // True when a carriage return followed by a newline may lie in a stretch.
+  bool allows_crlf() const { return allows_crlf_; }
 
   // The start of the first occurrence of the literal that lies wholly in
   // [begin, end), or null. Without an active filter: begin.
@@ -42,6 +46,7 @@ class LinePrefilter {
   bool active_ = false;
   bool never_ = false;  // no line can hold the literal
   bool fold_ = false;
+  bool allows_crlf_ = false;
   std::size_t needle_ = 0;         // index of the character memchr looks for
   unsigned char needle_twin_ = 0;  // its other case under fold, or itself
   RequiredLiteral literal_;

@@ -44,7 +44,7 @@ bool LineReader::refill() {
   }
   next_ = block_;
   limit_ = block_ + got;
-  carriage_return_ = ctrl_z_ = skip_wait_ = nullptr;
+  carriage_return_ = ctrl_z_ = lone_carriage_return_ = skip_wait_ = nullptr;
   return true;
 }
 
@@ -54,6 +54,16 @@ const char* LineReader::next_special(const char* from) {
   }
   if (ctrl_z_ == nullptr || ctrl_z_ < from) ctrl_z_ = find_byte(from, limit_, kCtrlZ);
   return carriage_return_ < ctrl_z_ ? carriage_return_ : ctrl_z_;
+}
+
+const char* LineReader::next_lone_special(const char* from) {
+  if (lone_carriage_return_ == nullptr || lone_carriage_return_ < from) {
+    const char* cr = find_byte(from, limit_, '\r');
+    while (cr + 1 < limit_ && cr[1] == '\n') cr = find_byte(cr + 2, limit_, '\r');
+    lone_carriage_return_ = cr;
+  }
+  next_special(from);  // brings ctrl_z_ up to date
+  return lone_carriage_return_ < ctrl_z_ ? lone_carriage_return_ : ctrl_z_;
 }
 
 int LineReader::read_line(char (&line)[kLineBufferSize]) {
@@ -123,7 +133,7 @@ void LineReader::skip_lines_without(const LinePrefilter& filter) {
   while (!ended_) {
     if (next_ == limit_ && !refill()) return;
     if (skip_wait_ != nullptr && next_ <= skip_wait_) return;
-    const char* special = next_special(next_);
+    const char* special = filter.allows_crlf() ? next_lone_special(next_) : next_special(next_);
     const char* hit = filter.find(next_, special);
     const char* stop = hit != nullptr ? hit : special;
     // Back to the start of stop's line, but not before next_.

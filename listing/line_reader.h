@@ -57,8 +57,9 @@ class LineReader {
   // Moves past whole lines (newline included) in which the filter finds no
   // occurrence, as far as the input read so far allows; those lines could
   // give no line that its program selects. Stops at the start of the line
-  // holding an occurrence, and before a line holding a carriage return or a
-  // Ctrl-Z, which read_line handles.
+  // holding an occurrence, and before a line holding a Ctrl-Z or a carriage
+  // return (one that ends a CR LF pair only when the filter allows it),
+  // which read_line handles.
   void skip_lines_without(const LinePrefilter& filter);
 
  private:
@@ -67,6 +68,9 @@ class LineReader {
   // The first carriage return or Ctrl-Z at or after from in the block, or
   // limit_.
   const char* next_special(const char* from);
+  // The same, passing over each carriage return that a newline follows in
+  // the block.
+  const char* next_lone_special(const char* from);
 
   platform::InputHandle input_;
   std::size_t block_size_;
@@ -79,6 +83,7 @@ class LineReader {
   // null when not searched yet; valid while at or after next_.
   const char* carriage_return_ = nullptr;
   const char* ctrl_z_ = nullptr;
+  const char* lone_carriage_return_ = nullptr;
   // skip_lines_without does nothing while next_ is at or before this: what
   // lies there was looked at and must be read line by line.
   const char* skip_wait_ = nullptr;
