@@ -4,7 +4,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   replay, then fuzz SECONDS each (default 60)
 #   scripts/fuzz.sh --minimise [TARGET...]  fold what fuzzing found into the
-#                                           committed corpus, minimised
+#                                           committed corpus: the seeds and a
+#                                           set of inputs covering every edge
 #
 # Targets are the fuzz/*_fuzz.cpp files without the suffix. New inputs go to
 # build/fuzz/work/TARGET, crashes to build/fuzz/artifacts/TARGET/, the full
@@ -62,7 +63,10 @@ for target in "${targets[@]}"; do
     fresh=build/fuzz/minimised/$target
     rm -rf "$fresh"
     mkdir -p "$fresh"
-    "$exe" "${options[@]}" -merge=1 "$fresh" "$corpus" "$work" >"$log" 2>&1 ||
+    # The hand-written seeds stay as they are; of the rest, only inputs that
+    # reach an edge nothing else reaches are kept.
+    cp "$corpus"/seed* "$fresh"/ 2>/dev/null || true
+    "$exe" "${options[@]}" -merge=1 -use_counters=0 "$fresh" "$corpus" "$work" >"$log" 2>&1 ||
       { tail -n 30 "$log"; status=1; continue; }
     rm -f "$corpus"/*
     cp "$fresh"/* "$corpus"/
