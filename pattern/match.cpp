@@ -1,10 +1,13 @@
 // The pattern matcher: a recursive backtracking search of one subject for the
-// program in pattern_program.
+// program in pattern_program. This file holds the plain matcher (match_at,
+// re_exec_plain); re_exec runs the memoised twin in match_memo.cpp, and both
+// share the steps and the search loop of match_steps.h.
 //
-// re_exec picks the start positions, leftmost first: a program led by OP_BOL
-// is tried at the subject's first position only (an empty subject included);
-// a program led by OP_CHAR c first skips to the first c; every other start is
-// a character of the subject, never its terminator. match_at runs the program
+// A search picks the start positions, leftmost first: a program led by
+// OP_BOL is tried at the subject's first position only (an empty subject
+// included); one led by OP_CHAR c, OP_CLASS or OP_NCLASS only where that
+// first instruction accepts the character; every other start is a character
+// of the subject, never its terminator. match_at runs the program
 // from one position, one instruction after another. The only branch point is
 // the closure: it takes the longest run its operand accepts and runs the rest
 // of the program after it, then after every shorter run down to the empty
@@ -43,8 +46,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 
 #include "pattern/match_memo.h"
 #include "pattern/match_steps.h"
@@ -53,23 +54,10 @@
 namespace varlok {
 namespace {
 
-using match_steps::at;
 using match_steps::closure_rest;
 using match_steps::closure_run_end;
 using match_steps::DepthLevel;
-using match_steps::group_number;
 using match_steps::step;
-
-// True when group n's OP_GROUP_END stands in the program from ap on, so that
-// the group is still open at ap. The program is a straight line, so this is
-// a fact about the program, not about the path taken; it costs one walk over
-// the rest of a short program per reference.
-bool group_open_at(const unsigned char* ap, unsigned char n) {
-  for (std::size_t size; ap[0] != OP_END && (size = instruction_size(ap)) != 0; ap += size) {
-    if (ap[0] == OP_GROUP_END && ap[1] == n) return true;
-  }
-  return false;
-}
 
 // OP_CLOSURE at ap, at subject position s: the longest run first, then
 // every shorter one, each followed by the rest of the program.
@@ -86,25 +74,6 @@ const char* match_closure(const char* s, const unsigned char* ap) {
 
 }  // namespace
 
-// OP_BACKREF at ap, at subject position s: the position after the group's
-// text, or null.
-const char* match_steps::match_reference(const char* s, const unsigned char* ap) {
-  const unsigned char n = group_number(ap);
-  const char* text = group_begin[n];
-  const char* end = group_open_at(ap + 2, n) ? s : group_end[n];
-  // Registers the current path has not set (possible only in a program the
-  // compiler never writes) match nothing rather than text outside the subject.
-  const std::less_equal<const char*> not_after;
-  if (text == nullptr || end == nullptr || !not_after(subject_start, text) ||
-      !not_after(text, end) || !not_after(end, s)) {
-    return nullptr;
-  }
-  for (; text != end; ++text, ++s) {
-    if (*s != *text) return nullptr;  // also at the terminator: *text is none
-  }
-  return s;
-}
-
 const char* match_at(const char* s, const unsigned char* ap) {
   const DepthLevel level;
   for (;;) {
@@ -112,10 +81,6 @@ const char* match_at(const char* s, const unsigned char* ap) {
     if (ap[0] == OP_CLOSURE) return match_closure(s, ap);
     if (!step(s, ap)) return nullptr;
   }
-}
-
-int re_exec(const char* subject) {
-  return re_exec_memo(subject);
 }
 
 int re_exec_plain(const char* subject) {

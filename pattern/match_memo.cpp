@@ -49,22 +49,43 @@ void note_failure(unsigned c, std::size_t offset) {
   memo_row(c)[offset / kBitsPerWord] |= std::uint64_t{1} << (offset % kBitsPerWord);
 }
 
-// Counts one retry; true once the memo is on for this search. The program
-// is looked at when the plain retries are used up, once per search.
-bool memo_active() {
-  if (memo_retries_left > 0) {
-    --memo_retries_left;
-    return false;
-  }
-  if (memo_mode == kMemoUndecided) {
-    memo_mode = memo_applies(pattern_program) ? kMemoOn : kMemoOff;
-    if (memo_mode == kMemoOn && ++memo_search == 0) {
-      // After 2^32 such searches: no row may look current by accident.
-      std::memset(memo_row_search, 0, sizeof memo_row_search);
-      memo_search = 1;
-    }
+// Charges a closure's retries to the search; true once the memo is on for
+// it. The program is looked at when the plain retries are used up, once per
+// search.
+bool memo_active(std::ptrdiff_t retries) {
+  if (memo_mode == kMemoOn) return true;
+  memo_retries_left -= retries;
+  if (memo_retries_left >= 0 || memo_mode == kMemoOff) return false;
+  memo_mode = memo_applies(pattern_program) ? kMemoOn : kMemoOff;
+  if (memo_mode == kMemoOn && ++memo_search == 0) {
+    // After 2^32 such searches: no row may look current by accident.
+    std::memset(memo_row_search, 0, sizeof memo_row_search);
+    memo_search = 1;
   }
   return memo_mode == kMemoOn;
+}
+
+// OP_CLOSURE at ap, the closure-th of the program, at subject position s:
+// the plain matcher's retries, less those known to fail.
+const char* match_closure_memo(const char* s, const unsigned char* ap, unsigned closure) {
+  const unsigned char* operand = ap + 1;
+  const char* const start = s;
+  s = closure_run_end(s, operand);
+  const unsigned char* rest = closure_rest(operand);
+  if (!memo_active(s - start + 1)) {
+    for (;; --s) {
+      if (const char* r = match_at_memo(s, rest, closure + 1); r != nullptr) return r;
+      if (s == start) return nullptr;
+    }
+  }
+  for (;; --s) {
+    const std::size_t offset = memo_offset(s);
+    if (!known_failure(closure, offset)) {
+      if (const char* r = match_at_memo(s, rest, closure + 1); r != nullptr) return r;
+      note_failure(closure, offset);
+    }
+    if (s == start) return nullptr;
+  }
 }
 
 }  // namespace
@@ -82,7 +103,7 @@ bool memo_applies(const unsigned char* program) {
   return false;
 }
 
-int re_exec_memo(const char* subject) {
+int re_exec(const char* subject) {
   memo_retries_left = kRetriesBeforeMemo;
   memo_mode = kMemoUndecided;
   return match_steps::search(subject, [](const char* s, const unsigned char* program) {
@@ -94,24 +115,7 @@ const char* match_at_memo(const char* s, const unsigned char* ap, unsigned closu
   const DepthLevel level;
   for (;;) {
     if (ap[0] == OP_END) return s;
-    if (ap[0] == OP_CLOSURE) {
-      const unsigned char* operand = ap + 1;
-      const char* const start = s;
-      s = closure_run_end(s, operand);
-      const unsigned char* rest = closure_rest(operand);
-      for (;; --s) {
-        if (memo_active()) {
-          const std::size_t offset = memo_offset(s);
-          if (!known_failure(closure, offset)) {
-            if (const char* r = match_at_memo(s, rest, closure + 1); r != nullptr) return r;
-            note_failure(closure, offset);
-          }
-        } else if (const char* r = match_at_memo(s, rest, closure + 1); r != nullptr) {
-          return r;
-        }
-        if (s == start) return nullptr;
-      }
-    }
+    if (ap[0] == OP_CLOSURE) return match_closure_memo(s, ap, closure);
     if (!step(s, ap)) return nullptr;
   }
 }

@@ -13,9 +13,10 @@
 //   "a*a*a*a*a*a*b" on 250 "a": about 10^13 retries plain, some 1,500 here
 //
 // Ordinary searches retry a closure a few times only, and bookkeeping would
-// cost them more than it saves: a search runs its first kRetriesBeforeMemo
-// retries plainly, and only then checks the program once (memo_applies) and
-// switches the memo on. With a back reference it stays plain throughout.
+// cost them more than it saves: a search runs its closures plainly until
+// they have had kRetriesBeforeMemo retries between them, and only then checks
+// the program once (memo_applies) and switches the memo on for the closures
+// it enters from then on. With a back reference it stays plain throughout.
 // The failures live in program.h (memo_failed, one 256-bit row per
 // closure); a row is cleared the first time a search touches it. Positions
 // past the first 255 characters of a subject are not remembered, only
@@ -28,16 +29,16 @@
 
 namespace varlok {
 
-inline constexpr int kRetriesBeforeMemo = 512;
+inline constexpr long kRetriesBeforeMemo = 512;
 
 // True when the program holds a closure, no OP_BACKREF and nothing but valid
 // instructions up to its OP_END: the memo then applies.
 bool memo_applies(const unsigned char* program);
 
-// re_exec by the memoised matcher.
-int re_exec_memo(const char* subject);
+// re_exec (declared in match.h) is defined in match_memo.cpp: every search
+// runs the memoised matcher.
 
-// match_at for pattern_program within a search of re_exec_memo. closure is
+// match_at for pattern_program within a search of re_exec. closure is
 // the number of closures of the program before ap (0 for the first
 // instruction).
 const char* match_at_memo(const char* s, const unsigned char* ap, unsigned closure);

@@ -12,6 +12,7 @@
 #define VARLOK_PATTERN_MATCH_STEPS_H
 
 #include <cstring>
+#include <functional>
 
 #include "pattern/match.h"
 #include "pattern/program.h"
@@ -47,9 +48,35 @@ inline unsigned char group_number(const unsigned char* ap) {
   return ap[1];
 }
 
+// True when group n's OP_GROUP_END stands in the program from ap on, so that
+// the group is still open at ap. The program is a straight line, so this is
+// a fact about the program, not about the path taken; it costs one walk over
+// the rest of a short program per reference.
+inline bool group_open_at(const unsigned char* ap, unsigned char n) {
+  for (std::size_t size; ap[0] != OP_END && (size = instruction_size(ap)) != 0; ap += size) {
+    if (ap[0] == OP_GROUP_END && ap[1] == n) return true;
+  }
+  return false;
+}
+
 // OP_BACKREF at ap, at subject position s: the position after the group's
-// text, or null (match.cpp).
-const char* match_reference(const char* s, const unsigned char* ap);
+// text, or null.
+inline const char* match_reference(const char* s, const unsigned char* ap) {
+  const unsigned char n = group_number(ap);
+  const char* text = group_begin[n];
+  const char* end = group_open_at(ap + 2, n) ? s : group_end[n];
+  // Registers the current path has not set (possible only in a program the
+  // compiler never writes) match nothing rather than text outside the subject.
+  const std::less_equal<const char*> not_after;
+  if (text == nullptr || end == nullptr || !not_after(subject_start, text) ||
+      !not_after(text, end) || !not_after(end, s)) {
+    return nullptr;
+  }
+  for (; text != end; ++text, ++s) {
+    if (*s != *text) return nullptr;  // also at the terminator: *text is none
+  }
+  return s;
+}
 
 // Runs the instruction at ap, anything but OP_END and OP_CLOSURE, at s.
 // On success moves s past what it consumed and ap to the next instruction.

@@ -25,7 +25,7 @@ int match_depth_peak = 0;
 std::uint64_t memo_failed[kMemoClosures][kMemoPositions / 64];
 std::uint32_t memo_row_search[kMemoClosures];
 std::uint32_t memo_search = 0;
-int memo_retries_left = 0;
+std::ptrdiff_t memo_retries_left = 0;
 MemoMode memo_mode = kMemoUndecided;
 
 // Digits, ASCII letters and the underscore are word characters.

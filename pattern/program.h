@@ -74,9 +74,9 @@ extern int match_depth_peak;
 // State of the memoised matcher (match_memo.cpp). memo_failed: bit p of row
 // c is set when the rest of the program after closure c failed at subject
 // offset p; a row counts only while its memo_row_search equals memo_search,
-// the number of the last search that switched the memo on. A search retries
-// memo_retries_left closure runs plainly before it decides (memo_mode) whether
-// the program allows the memo at all.
+// the number of the last search that switched the memo on. A search makes
+// memo_retries_left closure retries plainly before it decides (memo_mode)
+// whether the program allows the memo at all.
 inline constexpr std::size_t kMemoPositions = 256;
 inline constexpr std::size_t kMemoClosures =
     kProgramSize / 3 + 1;  // a closure takes 3 bytes or more
@@ -84,7 +84,7 @@ enum MemoMode : unsigned char { kMemoUndecided, kMemoOn, kMemoOff };
 extern std::uint64_t memo_failed[kMemoClosures][kMemoPositions / 64];
 extern std::uint32_t memo_row_search[kMemoClosures];
 extern std::uint32_t memo_search;
-extern int memo_retries_left;
+extern std::ptrdiff_t memo_retries_left;
 extern MemoMode memo_mode;
 
 // Byte index and mask of character c in a class bitmap.
