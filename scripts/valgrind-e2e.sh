@@ -22,13 +22,30 @@ logs=$build/valgrind-logs
 rm -rf "$logs" "$build/launch"
 mkdir -p "$logs" "$build/launch/bin"
 ln -s "$build/varlok" "$build/launch/bin/varlok"
+# libstdc++ keeps a 72 KB emergency exception pool from start-up on; valgrind
+# frees it at a normal exit, but not when a signal (SIGPIPE) ends the run.
+cat >"$build/launch/libstdcxx-pool.supp" <<'SUPPRESSIONS'
+{
+   libstdc++ emergency exception pool, freed only by a normal exit
+   Memcheck:Leak
+   match-leak-kinds: reachable
+   fun:malloc
+   obj:*/libstdc++.so*
+   ...
+   fun:_dl_init
+}
+SUPPRESSIONS
+# The log is opened on descriptor 9 by the shell, not by valgrind: with
+# standard output closed, valgrind's own log file would become descriptor 1
+# and receive the listing.
 cat >"$build/launch/valgrind-varlok" <<LAUNCHER
 #!/bin/sh
 # Written by scripts/valgrind-e2e.sh. \$1 is the binary; the link stands in for it.
 shift
+exec 9>>"$logs/\$\$.log"
 PATH=$build/launch/bin exec /usr/bin/valgrind -q --error-exitcode=99 --leak-check=full \\
-  --show-leak-kinds=all --errors-for-leak-kinds=all --track-fds=no \\
-  --log-file=$logs/%p.log varlok "\$@"
+  --show-leak-kinds=all --errors-for-leak-kinds=all \\
+  --suppressions=$build/launch/libstdcxx-pool.supp --log-fd=9 varlok "\$@"
 LAUNCHER
 chmod +x "$build/launch/valgrind-varlok"
 
