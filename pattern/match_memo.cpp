@@ -8,6 +8,7 @@
 // Tests: tests/pattern/memo_differential_test.cpp.
 #include "pattern/match_memo.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -39,9 +40,27 @@ std::uint64_t* memo_row(unsigned c) {
   return memo_failed[c];
 }
 
-bool known_failure(unsigned c, std::size_t offset) {
-  if (offset == kMemoPositions || memo_row_search[c] != memo_search) return false;
-  return (memo_failed[c][offset / kBitsPerWord] >> (offset % kBitsPerWord) & 1u) != 0;
+// The last position in [start, s] at which the rest after closure c is not
+// known to fail, or null. Whole 64-position words of failures are passed
+// over at once.
+const char* last_unknown(unsigned c, const char* s, const char* start) {
+  if (memo_offset(s) == kMemoPositions || memo_row_search[c] != memo_search) return s;
+  const std::size_t low = memo_offset(start);
+  std::size_t offset = memo_offset(s);
+  const std::uint64_t* row = memo_failed[c];
+  for (;;) {
+    const std::size_t word = offset / kBitsPerWord;
+    // Positions of this word up to offset that have not failed.
+    std::uint64_t open =
+        ~row[word] & (~std::uint64_t{0} >> (kBitsPerWord - 1 - offset % kBitsPerWord));
+    if (open != 0) {
+      const std::size_t found =
+          word * kBitsPerWord + kBitsPerWord - 1 - static_cast<std::size_t>(std::countl_zero(open));
+      return found >= low ? subject_start + found : nullptr;
+    }
+    if (word * kBitsPerWord <= low) return nullptr;
+    offset = word * kBitsPerWord - 1;
+  }
 }
 
 void note_failure(unsigned c, std::size_t offset) {
@@ -72,6 +91,8 @@ const char* match_closure_memo(const char* s, const unsigned char* ap, unsigned 
   const char* const start = s;
   s = closure_run_end(s, operand);
   const unsigned char* rest = closure_rest(operand);
+  // An empty run has one retry: nothing to remember, nothing to charge.
+  if (s == start) return match_at_memo(s, rest, closure + 1);
   if (!memo_active(s - start + 1)) {
     for (;; --s) {
       if (const char* r = match_at_memo(s, rest, closure + 1); r != nullptr) return r;
@@ -79,11 +100,10 @@ const char* match_closure_memo(const char* s, const unsigned char* ap, unsigned 
     }
   }
   for (;; --s) {
-    const std::size_t offset = memo_offset(s);
-    if (!known_failure(closure, offset)) {
-      if (const char* r = match_at_memo(s, rest, closure + 1); r != nullptr) return r;
-      note_failure(closure, offset);
-    }
+    s = last_unknown(closure, s, start);
+    if (s == nullptr) return nullptr;
+    if (const char* r = match_at_memo(s, rest, closure + 1); r != nullptr) return r;
+    note_failure(closure, memo_offset(s));
     if (s == start) return nullptr;
   }
 }
