@@ -88,7 +88,7 @@ bench_case() {
     shift 2
   done
   warm "$index"
-  hyperfine --style basic --warmup "$warmup" --runs "$runs" \
+  hyperfine --style basic --warmup "$warmup" --runs "${case_runs:-$runs}" \
     --export-json "$json/$name.json" "${args[@]}" >"$json/$name.log" 2>&1
 }
 
@@ -114,8 +114,12 @@ tools_case none "$main" "XYZZY" "XYZZY" "-v pat=XYZZY"
 
 echo "== scaling" >&2
 for n in "${sizes[@]}"; do
+  # Fewer runs on the largest index: each takes seconds.
+  case_runs=$runs
+  [[ $n == "${sizes[2]}" ]] && case_runs=3
   tools_case "scale-all-$n" "$data/index-$n.idx" "" "''" ""
 done
+case_runs=$runs
 
 echo "== peak memory" >&2
 rss() {  # peak resident set in kB of varlok listing every line of an index
@@ -131,15 +135,21 @@ if [[ ! -s $worst ]]; then
   line=$(printf 'a%.0s' $(seq 250))
   for _ in $(seq 1000); do echo "$line"; done >"$worst"
 fi
-# Without a bound on backtracking this case runs for hours: one capped run
-# first, and hyperfine only when that finishes.
+# Without a bound on backtracking these run for hours: one capped run
+# first, and hyperfine only when that finishes. The "[b]" form proves no
+# required literal, so the lines reach the matcher instead of being skipped.
 worst_cap=$((quick ? 5 : 60))
-if timeout "$worst_cap" "$varlok" 'a*a*a*a*a*a*b' <"$worst" >"$out/varlok.out"; then
-  bench_case worst "$worst" varlok "$varlok 'a*a*a*a*a*a*b' <$worst >$out/varlok.out"
-  worst_text="$(ms "$(median worst varlok)") ms"
-else
-  worst_text="over $worst_cap s (stopped)"
-fi
+worst_case() {
+  local name=$1 pattern=$2
+  if timeout "$worst_cap" "$varlok" "$pattern" <"$worst" >"$out/varlok.out"; then
+    bench_case "$name" "$worst" varlok "$varlok '$pattern' <$worst >$out/varlok.out"
+    echo "$(ms "$(median "$name" varlok)") ms"
+  else
+    echo "over $worst_cap s (stopped)"
+  fi
+}
+worst_skipped=$(worst_case worst-literal 'a*a*a*a*a*a*b')
+worst_matched=$(worst_case worst-class 'a*a*a*a*a*a*[b]')
 
 echo "== micro-benchmarks" >&2
 "$work/build/bench/varlok_microbench" --benchmark_min_time=0.2 >"$work/micro.txt" 2>/dev/null
@@ -170,8 +180,8 @@ report=$work/results.md
   echo "Peak resident memory of varlok listing every line: $rss_main kB at ${sizes[1]} lines," \
     "$rss_big kB at ${sizes[2]} lines."
   echo
-  echo "Worst case, 1000 lines of 250 \"a\" against \"a*a*a*a*a*a*b\":" \
-    "$worst_text."
+  echo "Worst case, 1000 lines of 250 \"a\": \"a*a*a*a*a*a*b\" $worst_skipped" \
+    "(lines skipped by the prefilter), \"a*a*a*a*a*a*[b]\" $worst_matched (every line searched)."
   echo
   echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \
     "$(free -g | awk '/^Mem:/ { print $2 }') GiB memory, Linux $(uname -r)."
