@@ -119,22 +119,14 @@ inline const char* run_line_loop_case(const std::uint8_t* data, std::size_t size
   if (status != 0) return "run_listing ended with a status other than 0";
 
   // The expected listing, line by line, with the program the run compiled.
-  std::string expected = kTitleBlock;
+  ReferenceListing expected(kTitleBlock);
   ReferenceRecord record;
-  bool section_open = false;
-  std::string open_prefix, open_name;
   for (const std::string& line : reference_lines(data + at, size - at)) {
     if (!select_line(line.c_str(), fold)) continue;
     reference_parse(std::string(line.c_str()), record);
-    if (!section_open || open_prefix != record.text[0] || open_name != record.text[1]) {
-      expected += reference_heading(record);
-      section_open = true;
-      open_prefix = record.text[0];
-      open_name = record.text[1];
-    }
-    expected += reference_row(record);
+    expected.add(record);
   }
-  if (output.contents() != expected) return "the listing differs from the reference listing";
+  if (output.contents() != expected.text()) return "the listing differs from the reference listing";
   return nullptr;
 }
 

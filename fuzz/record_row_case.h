@@ -23,6 +23,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "fuzz/fuzz_support.h"
 #include "listing/index_record.h"
@@ -102,6 +103,28 @@ inline std::string reference_heading(const ReferenceRecord& r) {
          "\n Filename   Type Length   Date    Description\n" + std::string(46, '=') + "\n";
 }
 
+// The expected listing text, record by record: a heading block whenever the
+// directory changes, then the row.
+class ReferenceListing {
+ public:
+  explicit ReferenceListing(std::string start = "") : text_(std::move(start)) {}
+  void add(const ReferenceRecord& r) {
+    if (!open_ || prefix_ != r.text[0] || name_ != r.text[1]) {
+      text_ += reference_heading(r);
+      open_ = true;
+      prefix_ = r.text[0];
+      name_ = r.text[1];
+    }
+    text_ += reference_row(r);
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  bool open_ = false;
+  std::string prefix_, name_;
+};
+
 inline bool same_record(const IndexRecord& got, const ReferenceRecord& want) {
   return want.text[0] == got.dir_prefix && want.text[1] == got.dir_name &&
          want.text[2] == got.file_name && want.text[3] == got.description &&
@@ -115,9 +138,7 @@ inline const char* run_record_row_case(const std::uint8_t* data, std::size_t siz
   IndexRecord record;
   ListingState state;
   ReferenceRecord reference;
-  std::string expected;
-  bool section_open = false;
-  std::string open_prefix, open_name;
+  ReferenceListing expected;
   {
     TextOutput out(platform::OutputHandle{sink.fd()});
     std::size_t at = 0;
@@ -133,17 +154,11 @@ inline const char* run_record_row_case(const std::uint8_t* data, std::size_t siz
       if (!same_record(record, reference)) return "parse_record differs from the reference parse";
 
       print_record(out, record, state);
-      if (!section_open || open_prefix != reference.text[0] || open_name != reference.text[1]) {
-        expected += reference_heading(reference);
-        section_open = true;
-        open_prefix = reference.text[0];
-        open_name = reference.text[1];
-      }
-      expected += reference_row(reference);
+      expected.add(reference);
     }
     if (!out.flush()) return "writing the rows failed";
   }
-  if (sink.contents() != expected) return "print_record differs from the reference layout";
+  if (sink.contents() != expected.text()) return "print_record differs from the reference layout";
   return nullptr;
 }
 
