@@ -20,23 +20,17 @@ constexpr char kLine[] =
     "\"PKZIP 1.10 self-extracting archive set\"\n";
 constexpr char kMalformed[] = "\"PD1:\",\"MSDOS/ARCHIVERS/\" ,\"PKZ110.EXE\",1\n";
 
+// A well-formed line, and one whose parse ends at its second item.
+template <const char* kText>
 void ParseRecord(benchmark::State& state) {
   IndexRecord record;
   for (auto _ : state) {
-    parse_record(kLine, record);
+    parse_record(kText, record);
     benchmark::DoNotOptimize(record);
   }
 }
-BENCHMARK(ParseRecord);
-
-void ParseRecordMalformed(benchmark::State& state) {
-  IndexRecord record;
-  for (auto _ : state) {
-    parse_record(kMalformed, record);
-    benchmark::DoNotOptimize(record);
-  }
-}
-BENCHMARK(ParseRecordMalformed);
+BENCHMARK(ParseRecord<kLine>);
+BENCHMARK(ParseRecord<kMalformed>);
 
 platform::OutputHandle null_output() {
   platform::OutputHandle handle = platform::standard_output();

@@ -29,27 +29,20 @@ void ReCompile(benchmark::State& state) {
 }
 BENCHMARK(ReCompile)->DenseRange(0, 7);
 
-void ReExec(benchmark::State& state) {
+// One index line searched by re_exec and, for comparison, by the plain
+// matcher alone: the memoised one must cost nothing measurable on ordinary
+// patterns.
+template <int (*Search)(const char*)>
+void ReExecLine(benchmark::State& state) {
   const char* pattern = kPatterns[state.range(0)];
   state.SetLabel(pattern);
   reset_pattern_engine();
   if (re_compile(pattern) != nullptr) state.SkipWithError("pattern does not compile");
-  for (auto _ : state) benchmark::DoNotOptimize(re_exec(kLine));
+  for (auto _ : state) benchmark::DoNotOptimize(Search(kLine));
   state.SetBytesProcessed(static_cast<long long>(state.iterations()) * (sizeof kLine - 1));
 }
-BENCHMARK(ReExec)->DenseRange(0, 7);
-
-// The same searches by the plain matcher: the memoised one must cost nothing
-// measurable on ordinary patterns.
-void ReExecPlain(benchmark::State& state) {
-  const char* pattern = kPatterns[state.range(0)];
-  state.SetLabel(pattern);
-  reset_pattern_engine();
-  if (re_compile(pattern) != nullptr) state.SkipWithError("pattern does not compile");
-  for (auto _ : state) benchmark::DoNotOptimize(re_exec_plain(kLine));
-  state.SetBytesProcessed(static_cast<long long>(state.iterations()) * (sizeof kLine - 1));
-}
-BENCHMARK(ReExecPlain)->DenseRange(0, 7);
+BENCHMARK(ReExecLine<re_exec>)->DenseRange(0, 7);
+BENCHMARK(ReExecLine<re_exec_plain>)->DenseRange(0, 7);
 
 // The backtracking worst case: six closures over one run of "a" of the
 // given length, no match. Plain grows like the length to the sixth power.

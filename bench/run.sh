@@ -122,10 +122,15 @@ done
 case_runs=$runs
 
 echo "== peak memory" >&2
-rss() {  # peak resident set in kB of varlok listing every line of an index
+# Peak resident set in kB of varlok listing every line of an index: the
+# lowest and highest of five runs (the loader's pages vary a little).
+rss() {
   warm "$1"
-  /usr/bin/time -f %M "$varlok" <"$1" 2>&1 >"$out/rss.out" | tail -1
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -f %M "$varlok" <"$1" 2>&1 >"$out/rss.out" | tail -1
+  done | sort -n | sed -n '1p;$p' | paste -sd- -
 }
+rss_empty=$(rss /dev/null)
 rss_main=$(rss "$main")
 rss_big=$(rss "$data/index-${sizes[2]}.idx")
 
@@ -177,7 +182,8 @@ report=$work/results.md
       "$(ms "$(median "$c" cat)") | $(ratio "$v" "$(median "$c" grep)") |"
   done
   echo
-  echo "Peak resident memory of varlok listing every line: $rss_main kB at ${sizes[1]} lines," \
+  echo "Peak resident memory of varlok listing every line (lowest-highest of 5 runs):" \
+    "$rss_empty kB for an empty index, $rss_main kB at ${sizes[1]} lines," \
     "$rss_big kB at ${sizes[2]} lines."
   echo
   echo "Worst case, 1000 lines of 250 \"a\": \"a*a*a*a*a*a*b\" $worst_skipped" \
@@ -208,7 +214,7 @@ set key top left
 set grid
 plot "$work/scaling.dat" using 1:2 with linespoints title "varlok", \
      "" using 1:3 with linespoints title "grep ''", \
-     "" using 1:4 with linespoints title "awk listing", \
+     "" using 1:4 with linespoints title "awk listing ($(basename "$awk_bin"))", \
      "" using 1:5 with linespoints title "cat"
 EOF
 
