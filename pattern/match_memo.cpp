@@ -68,42 +68,63 @@ void note_failure(unsigned c, std::size_t offset) {
   memo_row(c)[offset / kBitsPerWord] |= std::uint64_t{1} << (offset % kBitsPerWord);
 }
 
-// Charges a closure's retries to the search; true once the memo is on for
-// it. The program is looked at when the plain retries are used up, once per
-// search.
-bool memo_active(std::ptrdiff_t retries) {
-  if (memo_mode == kMemoOn) return true;
-  memo_retries_left -= retries;
-  if (memo_retries_left >= 0 || memo_mode == kMemoOff) return false;
-  memo_mode = memo_applies(pattern_program) ? kMemoOn : kMemoOff;
-  if (memo_mode == kMemoOn && ++memo_search == 0) {
-    // After 2^32 such searches: no row may look current by accident.
-    std::memset(memo_row_search, 0, sizeof memo_row_search);
-    memo_search = 1;
+// Called when a search has used up its plain retries: decides once whether
+// the memo applies and, when it does, numbers the program's closures and
+// starts a new generation of rows. True while the memo is on.
+[[gnu::noinline]] bool memo_switch() {
+  if (memo_mode == kMemoUndecided) {
+    memo_mode = kMemoOff;
+    if (memo_applies(pattern_program)) {
+      memo_mode = kMemoOn;
+      std::uint16_t number = 0;
+      for (std::size_t at = 0; pattern_program[at] != OP_END;
+           at += instruction_size(pattern_program + at)) {
+        if (pattern_program[at] == OP_CLOSURE) memo_closure_number[at] = number++;
+      }
+      if (++memo_search == 0) {
+        // After 2^32 such searches: no row may look current by accident.
+        std::memset(memo_row_search, 0, sizeof memo_row_search);
+        memo_search = 1;
+      }
+    }
   }
   return memo_mode == kMemoOn;
 }
 
-// OP_CLOSURE at ap, the closure-th of the program, at subject position s:
-// the plain matcher's retries, less those known to fail.
-const char* match_closure_memo(const char* s, const unsigned char* ap, unsigned closure) {
+// Charges a closure's retries to the search; true once the memo is on. One
+// subtraction and branch while the plain retries last.
+bool memo_active(std::ptrdiff_t retries) {
+  memo_retries_left -= retries;
+  return memo_retries_left < 0 && memo_switch();
+}
+
+// The retries of the closure at ap from s down to start, with the memo on.
+// Kept out of line: the plain retries of ordinary searches stay as lean as
+// the plain matcher's.
+[[gnu::noinline]] const char* retry_with_memo(const char* s, const char* start,
+                                              const unsigned char* ap, const unsigned char* rest) {
+  const unsigned closure = memo_closure_number[ap - pattern_program];
+  for (;; --s) {
+    s = last_unknown(closure, s, start);
+    if (s == nullptr) return nullptr;
+    if (const char* r = match_at_memo(s, rest); r != nullptr) return r;
+    note_failure(closure, memo_offset(s));
+    if (s == start) return nullptr;
+  }
+}
+
+// OP_CLOSURE at ap, at subject position s: the plain matcher's retries,
+// less those known to fail once the memo is on.
+const char* match_closure_memo(const char* s, const unsigned char* ap) {
   const unsigned char* operand = ap + 1;
   const char* const start = s;
   s = closure_run_end(s, operand);
   const unsigned char* rest = closure_rest(operand);
   // An empty run has one retry: nothing to remember, nothing to charge.
-  if (s == start) return match_at_memo(s, rest, closure + 1);
-  if (!memo_active(s - start + 1)) {
-    for (;; --s) {
-      if (const char* r = match_at_memo(s, rest, closure + 1); r != nullptr) return r;
-      if (s == start) return nullptr;
-    }
-  }
+  if (s == start) return match_at_memo(s, rest);
+  if (memo_active(s - start + 1)) return retry_with_memo(s, start, ap, rest);
   for (;; --s) {
-    s = last_unknown(closure, s, start);
-    if (s == nullptr) return nullptr;
-    if (const char* r = match_at_memo(s, rest, closure + 1); r != nullptr) return r;
-    note_failure(closure, memo_offset(s));
+    if (const char* r = match_at_memo(s, rest); r != nullptr) return r;
     if (s == start) return nullptr;
   }
 }
@@ -126,16 +147,14 @@ bool memo_applies(const unsigned char* program) {
 int re_exec(const char* subject) {
   memo_retries_left = kRetriesBeforeMemo;
   memo_mode = kMemoUndecided;
-  return match_steps::search(subject, [](const char* s, const unsigned char* program) {
-    return match_at_memo(s, program, 0);
-  });
+  return match_steps::search(subject, match_at_memo);
 }
 
-const char* match_at_memo(const char* s, const unsigned char* ap, unsigned closure) {
+const char* match_at_memo(const char* s, const unsigned char* ap) {
   const DepthLevel level;
   for (;;) {
     if (ap[0] == OP_END) return s;
-    if (ap[0] == OP_CLOSURE) return match_closure_memo(s, ap, closure);
+    if (ap[0] == OP_CLOSURE) return match_closure_memo(s, ap);
     if (!step(s, ap)) return nullptr;
   }
 }

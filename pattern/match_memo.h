@@ -38,10 +38,8 @@ bool memo_applies(const unsigned char* program);
 // re_exec (declared in match.h) is defined in match_memo.cpp: every search
 // runs the memoised matcher.
 
-// match_at for pattern_program within a search of re_exec. closure is
-// the number of closures of the program before ap (0 for the first
-// instruction).
-const char* match_at_memo(const char* s, const unsigned char* ap, unsigned closure);
+// match_at for pattern_program within a search of re_exec.
+const char* match_at_memo(const char* s, const unsigned char* ap);
 
 }  // namespace varlok
 

@@ -27,6 +27,7 @@ std::uint32_t memo_row_search[kMemoClosures];
 std::uint32_t memo_search = 0;
 std::ptrdiff_t memo_retries_left = 0;
 MemoMode memo_mode = kMemoUndecided;
+std::uint16_t memo_closure_number[kProgramSize];
 
 // Digits, ASCII letters and the underscore are word characters.
 const unsigned char word_chars[128] = {
@@ -58,6 +59,7 @@ void reset_pattern_engine() {
   memo_search = 0;
   memo_retries_left = 0;
   memo_mode = kMemoUndecided;
+  std::memset(memo_closure_number, 0, sizeof memo_closure_number);
 }
 
 }  // namespace varlok

@@ -76,7 +76,8 @@ extern int match_depth_peak;
 // offset p; a row counts only while its memo_row_search equals memo_search,
 // the number of the last search that switched the memo on. A search makes
 // memo_retries_left closure retries plainly before it decides (memo_mode)
-// whether the program allows the memo at all.
+// whether the program allows the memo at all; the budget is spent below zero
+// from then on.
 inline constexpr std::size_t kMemoPositions = 256;
 inline constexpr std::size_t kMemoClosures =
     kProgramSize / 3 + 1;  // a closure takes 3 bytes or more
@@ -86,6 +87,9 @@ extern std::uint32_t memo_row_search[kMemoClosures];
 extern std::uint32_t memo_search;
 extern std::ptrdiff_t memo_retries_left;
 extern MemoMode memo_mode;
+// The number of the closure at each program offset, from 0, written when
+// the memo switches on.
+extern std::uint16_t memo_closure_number[kProgramSize];
 
 // Byte index and mask of character c in a class bitmap.
 constexpr std::size_t class_byte(unsigned char c) {
