@@ -1,6 +1,10 @@
 // One fuzz case of the pattern engine: arbitrary pattern bytes are compiled,
 // the program is checked, and arbitrary subjects are searched with it.
 //
+// Every subject is searched by re_exec (the memoised matcher) and, when the
+// backtracking work is small enough, by re_exec_plain too: both must give the
+// same result and, after a match, the same registers.
+//
 // Input layout: the pattern up to the first NUL byte, then the subjects, one
 // per NUL-separated segment (at most 255 bytes each, at most 8 of them):
 //
@@ -30,8 +34,9 @@ namespace varlok::fuzz {
 
 inline constexpr std::size_t kMaxSubjects = 8;
 inline constexpr std::size_t kMaxSubjectLength = 255;
-// Backtracking work grows with (length + 1) ^ closures per start position;
-// subjects beyond this budget are skipped so that a case never takes long.
+// The plain matcher's work grows with (length + 1) ^ closures per start
+// position; beyond this budget only the memoised matcher searches, and only
+// where its memo bounds the work (no back reference).
 inline constexpr double kSearchBudget = 2e6;
 
 inline bool within_budget(std::size_t length, std::size_t closures) {
@@ -94,6 +99,53 @@ inline const char* check_search(const char* subject, std::size_t length, const P
   return nullptr;
 }
 
+// Where a search left its result and registers, as offsets into the subject
+// (-1 for null), so that two searches can be compared.
+struct SearchOutcome {
+  int result = 0;
+  long begin[kRegisterCount] = {};
+  long end[kRegisterCount] = {};
+};
+
+inline SearchOutcome outcome_of(int result, const char* subject) {
+  SearchOutcome outcome;
+  outcome.result = result;
+  for (int n = 0; n < kRegisterCount && result != 0; ++n) {
+    outcome.begin[n] = group_begin[n] != nullptr ? group_begin[n] - subject : -1;
+    outcome.end[n] = group_end[n] != nullptr ? group_end[n] - subject : -1;
+  }
+  return outcome;
+}
+
+inline bool same_outcome(const SearchOutcome& a, const SearchOutcome& b,
+                         const ProgramShape& shape) {
+  if (a.result != b.result) return false;
+  if (a.result == 0) return true;
+  for (int n = 0; n < kRegisterCount; ++n) {
+    const bool tagged = n == 0 || (shape.tagged_groups & (1u << n)) != 0;
+    if (a.begin[n] != b.begin[n] || (tagged && a.end[n] != b.end[n])) return false;
+  }
+  return true;
+}
+
+inline const char* search_both_ways(const char* subject, std::size_t length,
+                                    const ProgramShape& shape) {
+  const bool plain = within_budget(length, shape.closures);
+  if (!plain && shape.back_references > 0) return nullptr;
+  SearchOutcome expected;
+  if (plain) {
+    const int result = re_exec_plain(subject);
+    if (const char* fault = check_search(subject, length, shape, result)) return fault;
+    expected = outcome_of(result, subject);
+  }
+  const int result = re_exec(subject);
+  if (const char* fault = check_search(subject, length, shape, result)) return fault;
+  if (plain && !same_outcome(expected, outcome_of(result, subject), shape)) {
+    return "re_exec and re_exec_plain disagree";
+  }
+  return nullptr;
+}
+
 inline const char* run_pattern_engine_case(const std::uint8_t* data, std::size_t size) {
   reset_pattern_engine();
   const void* nul = std::memchr(data, 0, size);
@@ -112,11 +164,8 @@ inline const char* run_pattern_engine_case(const std::uint8_t* data, std::size_t
     std::size_t length = 0;
     while (at + length < size && data[at + length] != 0) ++length;
     const std::size_t used = length < kMaxSubjectLength ? length : kMaxSubjectLength;
-    if (within_budget(used, shape.closures)) {
-      const std::unique_ptr<char[]> subject = exact_copy(data + at, used);
-      const int result = re_exec(subject.get());
-      if (const char* fault = check_search(subject.get(), used, shape, result)) return fault;
-    }
+    const std::unique_ptr<char[]> subject = exact_copy(data + at, used);
+    if (const char* fault = search_both_ways(subject.get(), used, shape)) return fault;
     at += length + 1;
   }
   return nullptr;

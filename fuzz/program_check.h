@@ -22,7 +22,8 @@ namespace varlok::fuzz {
 struct ProgramShape {
   std::size_t closures = 0;    // OP_CLOSURE instructions in the program
   unsigned tagged_groups = 0;  // bit n set when group n is opened
-  std::size_t length = 0;      // bytes up to and including the final OP_END
+  std::size_t back_references = 0;
+  std::size_t length = 0;  // bytes up to and including the final OP_END
 };
 
 // Size of a closure operand without its OP_END; 0 for an opcode that a
@@ -100,6 +101,7 @@ inline const char* check_compiled_program(ProgramShape* shape) {
         if (depth > 0 && open_groups[depth - 1] == operand) {
           return "OP_BACKREF inside its own group";
         }
+        ++shape->back_references;
         break;
       case OP_CLOSURE:
         if (program[at + 1] == OP_CHAR && program[at + 2] == 0) {
