@@ -56,8 +56,8 @@ namespace {
 
 using match_steps::closure_rest;
 using match_steps::closure_run_end;
-using match_steps::DepthLevel;
-using match_steps::step;
+using match_steps::retry_each;
+using match_steps::run_program;
 
 // OP_CLOSURE at ap, at subject position s: the longest run first, then
 // every shorter one, each followed by the rest of the program.
@@ -65,22 +65,13 @@ const char* match_closure(const char* s, const unsigned char* ap) {
   const unsigned char* operand = ap + 1;
   const char* const start = s;
   s = closure_run_end(s, operand);
-  const unsigned char* rest = closure_rest(operand);
-  for (;; --s) {
-    if (const char* r = match_at(s, rest); r != nullptr) return r;
-    if (s == start) return nullptr;
-  }
+  return retry_each<match_at>(s, start, closure_rest(operand));
 }
 
 }  // namespace
 
 const char* match_at(const char* s, const unsigned char* ap) {
-  const DepthLevel level;
-  for (;;) {
-    if (ap[0] == OP_END) return s;
-    if (ap[0] == OP_CLOSURE) return match_closure(s, ap);
-    if (!step(s, ap)) return nullptr;
-  }
+  return run_program<match_closure>(s, ap);
 }
 
 int re_exec_plain(const char* subject) {

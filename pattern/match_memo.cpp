@@ -20,8 +20,8 @@ namespace {
 
 using match_steps::closure_rest;
 using match_steps::closure_run_end;
-using match_steps::DepthLevel;
-using match_steps::step;
+using match_steps::retry_each;
+using match_steps::run_program;
 
 constexpr std::size_t kBitsPerWord = 64;
 
@@ -123,10 +123,7 @@ const char* match_closure_memo(const char* s, const unsigned char* ap) {
   // An empty run has one retry: nothing to remember, nothing to charge.
   if (s == start) return match_at_memo(s, rest);
   if (memo_active(s - start + 1)) return retry_with_memo(s, start, ap, rest);
-  for (;; --s) {
-    if (const char* r = match_at_memo(s, rest); r != nullptr) return r;
-    if (s == start) return nullptr;
-  }
+  return retry_each<match_at_memo>(s, start, rest);
 }
 
 }  // namespace
@@ -151,12 +148,7 @@ int re_exec(const char* subject) {
 }
 
 const char* match_at_memo(const char* s, const unsigned char* ap) {
-  const DepthLevel level;
-  for (;;) {
-    if (ap[0] == OP_END) return s;
-    if (ap[0] == OP_CLOSURE) return match_closure_memo(s, ap);
-    if (!step(s, ap)) return nullptr;
-  }
+  return run_program<match_closure_memo>(s, ap);
 }
 
 }  // namespace varlok

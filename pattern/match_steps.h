@@ -149,6 +149,32 @@ inline const unsigned char* closure_rest(const unsigned char* operand) {
   return operand + atom_size(operand[0]) + 1;  // past the operand's OP_END
 }
 
+// A matcher's signature: match_at(s, ap) and its memoised twin.
+using Matcher = const char* (*)(const char*, const unsigned char*);
+
+// The instruction loop of a matcher: runs the program from ap at s and
+// returns the end of the match or null; a closure is handed to Closure,
+// which returns the result of the whole rest of the program.
+template <Matcher Closure>
+inline const char* run_program(const char* s, const unsigned char* ap) {
+  const DepthLevel level;
+  for (;;) {
+    if (ap[0] == OP_END) return s;
+    if (ap[0] == OP_CLOSURE) return Closure(s, ap);
+    if (!step(s, ap)) return nullptr;
+  }
+}
+
+// The plain retries of a closure whose run ends at s: the rest of the
+// program, by Match, after every run length from the longest down to none.
+template <Matcher Match>
+inline const char* retry_each(const char* s, const char* start, const unsigned char* rest) {
+  for (;; --s) {
+    if (const char* r = Match(s, rest); r != nullptr) return r;
+    if (s == start) return nullptr;
+  }
+}
+
 // A whole search: sets subject_start and the registers, chooses the start
 // positions by the program's first instruction, leftmost first, and runs
 // attempt(position, program) at each until one matches. Positions where the
