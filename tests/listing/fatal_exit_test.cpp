@@ -8,10 +8,12 @@
 // third record, whose search meets the bad opcode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,21 +26,38 @@
 namespace varlok {
 namespace {
 
-// True once the thread tid sits in read(2) on descriptor 0.
-bool blocked_reading_stdin(pid_t tid) {
+// True while the thread tid sits in read(2) on descriptor 0.
+bool in_read_of_stdin(pid_t tid) {
   std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
   std::string number, fd;
   syscall >> number >> fd;
   return number == "0" && fd == "0x0";
 }
 
-void write_all(int fd, const std::string& text) {
-  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::_Exit(92);
+// True once the driver has taken everything written to the pipe and waits
+// for more: the pipe is empty and the driver stays in read(2) for 20 checks
+// in a row, longer than listing two lines can take.
+bool driver_waits_for_input(pid_t tid) {
+  for (int check = 0; check < 20; ++check) {
+    int unread = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &unread) != 0 || unread != 0) return false;
+    if (!in_read_of_stdin(tid)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
-const std::string kFirst = "\"A:\",\"D/\",\"ONE.TXT\",1,10,7,20,\"one\"\n";
-const std::string kSecond = "\"A:\",\"D/\",\"TWO.TXT\",1,11,8,21,\"two\"\n";
-const std::string kThird = "\"A:\",\"D/\",\"THREE.TXT\",1,12,8,22,\"three\"\n";
+void write_all(int fd, const char* text) {
+  const auto size = static_cast<ssize_t>(std::strlen(text));
+  if (write(fd, text, static_cast<std::size_t>(size)) != size) std::_Exit(92);
+}
+
+// Plain arrays: the feeder may still be writing while std::exit runs the
+// destructors of static objects, and these have none.
+constexpr char kFirstTwo[] =
+    "\"A:\",\"D/\",\"ONE.TXT\",1,10,7,20,\"one\"\n"
+    "\"A:\",\"D/\",\"TWO.TXT\",1,11,8,21,\"two\"\n";
+constexpr char kThird[] = "\"A:\",\"D/\",\"THREE.TXT\",1,12,8,22,\"three\"\n";
 
 // Runs the driver with -p and the pattern "T" on a pipe fed as described
 // above; never returns.
@@ -49,16 +68,17 @@ const std::string kThird = "\"A:\",\"D/\",\"THREE.TXT\",1,12,8,22,\"three\"\n";
   close(fds[0]);
   setenv("PAGER", listing.c_str(), 1);
   const pid_t driver_tid = gettid();
-  std::thread feeder([&] {
-    write_all(fds[1], kFirst + kSecond);
+  const int feed = fds[1];
+  std::thread feeder([feed, driver_tid] {
+    write_all(feed, kFirstTwo);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!blocked_reading_stdin(driver_tid)) {
+    while (!driver_waits_for_input(driver_tid)) {
       if (std::chrono::steady_clock::now() > give_up) std::_Exit(91);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     pattern_program[0] = 13;  // an opcode the compiler never writes
-    write_all(fds[1], kThird);
-    close(fds[1]);
+    write_all(feed, kThird);
+    close(feed);
   });
   feeder.detach();
   char name[] = "varlok", option[] = "-p", pattern[] = "T";
