@@ -7,15 +7,20 @@
 // Tests: tests/listing/index_record_test.cpp.
 #include "listing/index_record.h"
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace varlok {
 namespace {
 
 // A left-to-right cursor over the line with one character of look-ahead.
+// The line's end (its first NUL) is found once, so text runs are found
+// with memchr rather than a byte at a time; at the end the cursor sees the
+// NUL, which no literal or digit test accepts.
 class Cursor {
  public:
-  explicit Cursor(const char* line) : at_(line) {}
+  explicit Cursor(const char* line) : at_(line), end_(line + std::strlen(line)) {}
 
   bool literal(char c) {
     if (*at_ != c) return false;
@@ -26,13 +31,15 @@ class Cursor {
   // Every character up to the next double quote (left in place), or the rest
   // of the line. False only when the line has no character left.
   bool text(char (&field)[kTextFieldSize]) {
-    if (*at_ == '\0') return false;
-    std::size_t n = 0;
-    for (; *at_ != '\0' && *at_ != '"'; ++at_) {
-      // The bound only matters for a caller passing more than 255 characters.
-      if (n < kTextFieldSize - 1) field[n++] = *at_;
-    }
+    if (at_ == end_) return false;
+    const void* quote = std::memchr(at_, '"', static_cast<std::size_t>(end_ - at_));
+    const char* stop = quote != nullptr ? static_cast<const char*>(quote) : end_;
+    std::size_t n = static_cast<std::size_t>(stop - at_);
+    // The bound only matters for a caller passing more than 255 characters.
+    if (n > kTextFieldSize - 1) n = kTextFieldSize - 1;
+    std::memcpy(field, at_, n);
     field[n] = '\0';
+    at_ = stop;
     return true;
   }
 
@@ -41,30 +48,42 @@ class Cursor {
   // either way, so an over-long number cannot wrap round to a small one.
   template <typename Int>
   bool number(Int& field) {
-    while (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\v' || *at_ == '\f' ||
-           *at_ == '\r') {
-      ++at_;
+    const char* p = at_;
+    while (is_space(*p)) ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    if (!is_digit(*p)) {
+      at_ = p;
+      return false;
     }
-    bool negative = false;
-    if (*at_ == '+' || *at_ == '-') negative = *at_++ == '-';
-    if (!is_digit(*at_)) return false;
-    // Accumulate the magnitude, capped one past the largest negative value.
-    constexpr long long kCap = -static_cast<long long>(std::numeric_limits<Int>::min());
-    long long magnitude = 0;
-    for (; is_digit(*at_); ++at_) {
-      if (magnitude < kCap) magnitude = magnitude * 10 + (*at_ - '0');
+    // Leading zeros change nothing. Then up to 18 digits fit in 64 bits
+    // unchecked; a number with more is far beyond every field's range and
+    // only its digits are skipped.
+    constexpr std::int64_t kCap = -static_cast<std::int64_t>(std::numeric_limits<Int>::min());
+    while (*p == '0') ++p;
+    std::int64_t magnitude = 0;
+    const char* const stop = p + 18;
+    for (; p != stop && is_digit(*p); ++p) magnitude = magnitude * 10 + (*p - '0');
+    if (is_digit(*p)) {
+      magnitude = kCap;
+      while (is_digit(*p)) ++p;
     }
+    at_ = p;
+    // Clamp to the field: capped one past the largest negative value first.
     if (magnitude > kCap) magnitude = kCap;
-    long long value = negative ? -magnitude : magnitude;
+    std::int64_t value = negative ? -magnitude : magnitude;
     if (value > std::numeric_limits<Int>::max()) value = std::numeric_limits<Int>::max();
     field = static_cast<Int>(value);
     return true;
   }
 
  private:
-  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  static bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+  // Blank, tab, line feed, vertical tab, form feed, carriage return.
+  static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
   const char* at_;
+  const char* const end_;
 };
 
 }  // namespace

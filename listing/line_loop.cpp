@@ -14,6 +14,8 @@
 #include "listing/line_selection.h"
 #include "listing/listing_format.h"
 #include "pattern/match.h"
+#include "pattern/program.h"
+#include "pattern/required_literal.h"
 
 namespace varlok {
 namespace {
@@ -51,11 +53,13 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
     return;
   }
   const LinePrefilter filter = LinePrefilter::from_program(fold);
+  // ".*", the default: every line with a first character, no search needed.
+  const bool every_line = matches_every_nonempty_subject(pattern_program);
   for (;;) {
     if (filter.active()) reader.skip_lines_without(filter);
     const int length = reader.read_line(line);
     if (length < 0) break;
-    if (!select_read_line(line, length, fold)) continue;
+    if (every_line ? line[0] == '\0' : !select_read_line(line, length, fold)) continue;
     parse_record(line, record);
     print_record(out, record, state);
   }

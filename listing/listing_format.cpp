@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "listing/platform.h"
+
 namespace varlok {
 namespace {
 
@@ -102,7 +104,13 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
     state.has_directory = true;
   }
 
-  char row[kRowSize];
+  // Where the line end is the newline itself the row is formatted straight
+  // into the output buffer. Elsewhere it goes through write(), which expands
+  // the newline at its end and any newline a text cut short by a missing
+  // quote holds.
+  const bool direct = platform::kLineEndLength == 1;
+  char local[kRowSize];
+  char* const row = direct ? out.reserve(kRowSize) : local;
   char* at = row;
   const std::size_t name = bounded_length(record.file_name, kNameColumns);
   std::memcpy(at, record.file_name, name);
@@ -117,9 +125,11 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
   std::memcpy(at, record.description, description);
   at += description;
   *at++ = '\n';
-  // write() rather than reserve()/commit(): the texts may hold newlines that
-  // a CRLF platform has to expand.
-  out.write(row, static_cast<std::size_t>(at - row));
+  if (direct) {
+    out.commit(static_cast<std::size_t>(at - row));
+  } else {
+    out.write(row, static_cast<std::size_t>(at - row));
+  }
 }
 
 }  // namespace varlok

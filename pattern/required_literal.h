@@ -34,6 +34,11 @@ struct RequiredLiteral {
 // The longest required run of the program (the first of equal ones).
 RequiredLiteral required_literal(const unsigned char* program);
 
+// True when the program matches every subject that has a first character
+// and no other: ".*" and ".*$" (a closure of OP_ANY runs to the end, where
+// OP_EOL holds). A caller may then select a subject by its first byte.
+bool matches_every_nonempty_subject(const unsigned char* program);
+
 }  // namespace varlok
 
 #endif  // VARLOK_PATTERN_REQUIRED_LITERAL_H

@@ -61,7 +61,8 @@ class Generator {
     const int parts = 1 + below(3);
     for (int i = 0; i < parts; ++i) p += kParts[below(sizeof kParts / sizeof kParts[0])];
     if (percent(15)) p += '$';
-    if (percent(3)) p = "[ZIP";  // a compile error: no line selected
+    if (percent(6)) p = percent(50) ? ".*" : ".*$";  // the default: every line, unsearched
+    if (percent(3)) p = "[ZIP";                      // a compile error: no line selected
     return p;
   }
 

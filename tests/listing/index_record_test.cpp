@@ -71,6 +71,12 @@ const ParseCase kCases[] = {
     {"ManyDigitsDoNotWrapToSeven",
      "\"A\",\"B\",\"C\",1,2,000000000000000000000000000000000000007,4294967303,\"d\"\n",
      "A|B|C|1|2|7|2147483647|d"},
+    {"TwentyDigitsClampBothWays",
+     "\"A\",\"B\",\"C\",1,12345678901234567890,-99999999999999999999,-123456789012345678901,"
+     "\"d\"\n",
+     "A|B|C|1|2147483647|-32768|-2147483648|d"},
+    {"LeadingZerosAfterASign", "\"A\",\"B\",\"C\",-0000000000000000000000012,+0,-0,00,\"d\"\n",
+     "A|B|C|-12|0|0|0|d"},
 };
 
 class ParseRecordTest : public testing::TestWithParam<ParseCase> {};
