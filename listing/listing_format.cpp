@@ -38,12 +38,12 @@ char* put_number(char* at, std::int32_t value, std::size_t width) {
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   while (magnitude >= 100) {
     first -= 2;
-    std::memcpy(first, kDigitPairs + 2 * (magnitude % 100), 2);
+    std::memcpy(first, kDigitPairs + std::size_t{2} * (magnitude % 100), 2);
     magnitude /= 100;
   }
   if (magnitude >= 10) {
     first -= 2;
-    std::memcpy(first, kDigitPairs + 2 * magnitude, 2);
+    std::memcpy(first, kDigitPairs + std::size_t{2} * magnitude, 2);
   } else {
     *--first = static_cast<char>('0' + magnitude);
   }
