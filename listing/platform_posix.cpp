@@ -44,7 +44,9 @@ bool open_input(const char* path, InputHandle* handle) {
   return true;
 }
 
-InputHandle standard_input() { return InputHandle{STDIN_FILENO}; }
+InputHandle standard_input() {
+  return InputHandle{STDIN_FILENO};
+}
 
 long read_input(InputHandle handle, char* buffer, std::size_t size) {
   for (;;) {
@@ -58,11 +60,17 @@ void close_input(InputHandle handle) {
   if (handle.fd > STDERR_FILENO) close(handle.fd);
 }
 
-bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+bool stdin_is_terminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
 
-const char* environment_value(const char* name) { return std::getenv(name); }
+const char* environment_value(const char* name) {
+  return std::getenv(name);
+}
 
-OutputHandle standard_output() { return OutputHandle{STDOUT_FILENO}; }
+OutputHandle standard_output() {
+  return OutputHandle{STDOUT_FILENO};
+}
 
 bool open_listing_file(const char* path, OutputHandle* handle) {
   int fd;
@@ -87,7 +95,9 @@ bool write_output(OutputHandle handle, const char* data, std::size_t size) {
   return true;
 }
 
-bool close_output(OutputHandle handle) { return close(handle.fd) == 0; }
+bool close_output(OutputHandle handle) {
+  return close(handle.fd) == 0;
+}
 
 void write_error(const char* data, std::size_t size) {
   while (size > 0) {
@@ -101,7 +111,9 @@ void write_error(const char* data, std::size_t size) {
   }
 }
 
-void write_error(const char* text) { write_error(text, std::strlen(text)); }
+void write_error(const char* text) {
+  write_error(text, std::strlen(text));
+}
 
 }  // namespace varlok::platform
 

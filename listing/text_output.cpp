@@ -11,7 +11,9 @@ constexpr int kMaxLive = 8;
 TextOutput* live_outputs[kMaxLive];
 bool exit_hook_installed = false;
 
-void flush_at_exit() { TextOutput::flush_all(); }
+void flush_at_exit() {
+  TextOutput::flush_all();
+}
 
 }  // namespace
 
