@@ -12,7 +12,6 @@
 // Tests: the end-to-end suite in tests/e2e/.
 #include "listing/driver.h"
 
-#include "listing/index_record.h"
 #include "listing/line_loop.h"
 #include "listing/line_reader.h"
 #include "listing/line_selection.h"

@@ -7,38 +7,14 @@
 // Tests: tests/listing/fast_path_differential_test.cpp.
 #include "listing/line_loop.h"
 
-#include <cstring>
-
 #include "listing/index_record.h"
 #include "listing/line_prefilter.h"
 #include "listing/line_selection.h"
 #include "listing/listing_format.h"
-#include "pattern/match.h"
 #include "pattern/program.h"
 #include "pattern/required_literal.h"
 
 namespace varlok {
-namespace {
-
-// select_line for a line of known length. Without folding the copy would
-// hold the same bytes up to the line's first NUL, where the search stops
-// anyway, so the line is searched where it is.
-bool select_read_line(const char* line, int length, bool fold) {
-  if (!fold) return re_exec(line) != 0;
-  char copy[kSubjectSize];
-  const void* nul = std::memchr(line, '\0', static_cast<std::size_t>(length));
-  const std::size_t n = nul != nullptr
-                            ? static_cast<std::size_t>(static_cast<const char*>(nul) - line)
-                            : static_cast<std::size_t>(length);
-  for (std::size_t i = 0; i < n; ++i) {  // fold_case, over a known length
-    const char c = line[i];
-    copy[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-  }
-  copy[n] = '\0';
-  return re_exec(copy) != 0;
-}
-
-}  // namespace
 
 void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
   char line[kLineBufferSize];
@@ -59,7 +35,9 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
     if (filter.active()) reader.skip_lines_without(filter);
     const int length = reader.read_line(line);
     if (length < 0) break;
-    if (every_line ? line[0] == '\0' : !select_read_line(line, length, fold)) continue;
+    const bool selected =
+        every_line ? line[0] != '\0' : select_line(line, static_cast<std::size_t>(length), fold);
+    if (!selected) continue;
     parse_record(line, record);
     print_record(out, record, state);
   }

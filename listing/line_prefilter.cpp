@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "listing/line_selection.h"
 #include "pattern/program.h"
 
 namespace varlok {
@@ -20,7 +21,7 @@ bool is_small(unsigned char c) {
   return c >= 'a' && c <= 'z';
 }
 unsigned char folded(unsigned char c) {
-  return is_capital(c) ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+  return static_cast<unsigned char>(fold_char(static_cast<char>(c)));
 }
 
 // How often a byte stands in an index line, roughly: lower is rarer. The

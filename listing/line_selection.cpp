@@ -1,5 +1,7 @@
 #include "listing/line_selection.h"
 
+#include <cstring>
+
 #include "listing/platform.h"
 #include "pattern/compile.h"
 #include "pattern/match.h"
@@ -14,9 +16,7 @@ char subject_copy[kSubjectSize];
 }  // namespace
 
 void fold_case(char* text) {
-  for (; *text != '\0'; ++text) {
-    if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text + ('a' - 'A'));
-  }
+  for (; *text != '\0'; ++text) *text = fold_char(*text);
 }
 
 void prepare_pattern(char* pattern, bool fold) {
@@ -39,6 +39,17 @@ bool select_line(const char* line, bool fold) {
   }
   subject_copy[n] = '\0';
   if (fold) fold_case(subject_copy);
+  return re_exec(subject_copy) != 0;
+}
+
+bool select_line(const char* line, std::size_t length, bool fold) {
+  if (!fold) return re_exec(line) != 0;
+  const void* nul = std::memchr(line, '\0', length);
+  std::size_t n =
+      nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - line) : length;
+  if (n > kSubjectSize - 1) n = kSubjectSize - 1;
+  for (std::size_t i = 0; i < n; ++i) subject_copy[i] = fold_char(line[i]);
+  subject_copy[n] = '\0';
   return re_exec(subject_copy) != 0;
 }
 

@@ -19,6 +19,11 @@ namespace varlok {
 // Same size as the driver's line buffer: 255 characters and the terminator.
 inline constexpr std::size_t kSubjectSize = 256;
 
+// 'A'..'Z' as 'a'..'z'; every other byte as it is.
+constexpr char fold_char(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
 // Replaces 'A'..'Z' by 'a'..'z' in place; no other byte changes.
 void fold_case(char* text);
 
@@ -30,6 +35,11 @@ void prepare_pattern(char* pattern, bool fold);
 // True when the compiled pattern matches somewhere in the line. The line is
 // NUL-terminated and at most 255 characters long.
 bool select_line(const char* line, bool fold);
+
+// The same for a line whose length (NUL bytes included) the reader knows.
+// Without folding the copy would hold the line's bytes up to its first NUL,
+// where the search stops anyway, so the line is searched where it is.
+bool select_line(const char* line, std::size_t length, bool fold);
 
 }  // namespace varlok
 
