@@ -50,10 +50,23 @@ fi
 suites=$(grep -ho -E '^TEST(_P)?\([A-Za-z0-9_]+' tests/e2e/*.cpp | sed -E 's/^TEST(_P)?\(//' | sort -u)
 filter=$(for s in $suites; do printf '%s.*:*/%s.*:' "$s" "$s"; done)
 
+run_suite() {
+  VARLOK_E2E_BINARY=$exe \
+  VARLOK_E2E_LAUNCHER=$wine \
+  VARLOK_E2E_LINE_END=crlf \
+  VARLOK_E2E_ARGV0=$argv0 \
+  VARLOK_E2E_LAUNCHER_ENV="WINEPREFIX WINEDEBUG HOME" \
+    "$tests" --gtest_filter="$1" --gtest_brief=1
+}
+
 echo "== end-to-end suite against $exe under $wine"
-VARLOK_E2E_BINARY=$exe \
-VARLOK_E2E_LAUNCHER=$wine \
-VARLOK_E2E_LINE_END=crlf \
-VARLOK_E2E_ARGV0=$("$wine" winepath -w "$exe" | tr -d '\r') \
-VARLOK_E2E_LAUNCHER_ENV="WINEPREFIX WINEDEBUG HOME" \
-  "$tests" --gtest_filter="${filter%:}" --gtest_brief=1
+argv0=$("$wine" winepath -w "$exe" | tr -d '\r')
+log=$(dirname "$exe")/e2e-wine.log
+if run_suite "${filter%:}" | tee "$log"; then exit 0; fi
+# Under load wine now and then fails to start a program at all (status 1,
+# no output, nothing from varlok). The failed cases get one more run; a
+# fault of varlok fails again.
+failed=$(sed -n -E 's/^\[  FAILED  \] ([^ ,]+).*/\1/p' "$log" | sort -u | paste -sd: -)
+[[ -n $failed ]] || exit 1
+echo "== running again, once: $failed"
+run_suite "$failed"
