@@ -7,17 +7,20 @@
 // Tests: tests/listing/index_record_test.cpp.
 #include "listing/index_record.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#include "listing/word_scan.h"
 
 namespace varlok {
 namespace {
 
 // A left-to-right cursor over the line with one character of look-ahead.
-// The line's end (its first NUL) is found once, so text runs are found
-// with memchr rather than a byte at a time; at the end the cursor sees the
-// NUL, which no literal or digit test accepts.
+// The line's end (its first NUL) is found once, so that texts and numbers
+// can be read a word at a time wherever eight bytes of the line remain; at
+// the end the cursor sees the NUL, which no literal or digit test accepts.
 class Cursor {
  public:
   explicit Cursor(const char* line) : at_(line), end_(line + std::strlen(line)) {}
@@ -32,14 +35,34 @@ class Cursor {
   // of the line. False only when the line has no character left.
   bool text(char (&field)[kTextFieldSize]) {
     if (at_ == end_) return false;
-    const void* quote = std::memchr(at_, '"', static_cast<std::size_t>(end_ - at_));
-    const char* stop = quote != nullptr ? static_cast<const char*>(quote) : end_;
-    std::size_t n = static_cast<std::size_t>(stop - at_);
-    // The bound only matters for a caller passing more than 255 characters.
-    if (n > kTextFieldSize - 1) n = kTextFieldSize - 1;
-    std::memcpy(field, at_, n);
-    field[n] = '\0';
-    at_ = stop;
+    const char* p = at_;
+    char* to = field;
+    // Whole words while eight text bytes remain and the field has room for
+    // them; each is stored as it is, and what follows a quote in it is cut
+    // off by the terminator below.
+    while (end_ - p >= static_cast<std::ptrdiff_t>(word::kWordSize) &&
+           to + word::kWordSize <= field + kTextFieldSize - 1) {
+      const word::Word w = word::load_word(p);
+      word::store_word(to, w);
+      const word::Word quote = word::bytes_equal(w, '"');
+      if (quote != 0) {
+        const std::size_t n = word::first_byte(quote);
+        to[n] = '\0';
+        at_ = p + n;
+        return true;
+      }
+      p += word::kWordSize;
+      to += word::kWordSize;
+    }
+    while (p != end_ && *p != '"' && to != field + kTextFieldSize - 1) *to++ = *p++;
+    *to = '\0';
+    // Only a caller passing more than 255 characters gets here with text
+    // left over: the field keeps 255 and the rest is passed over.
+    if (p != end_ && *p != '"') {
+      const void* quote = std::memchr(p, '"', static_cast<std::size_t>(end_ - p));
+      p = quote != nullptr ? static_cast<const char*>(quote) : end_;
+    }
+    at_ = p;
     return true;
   }
 
@@ -48,6 +71,26 @@ class Cursor {
   // either way, so an over-long number cannot wrap round to a small one.
   template <typename Int>
   bool number(Int& field) {
+    // The usual number, one to seven digits with a non-digit after them
+    // inside the line, is read as one word.
+    if (end_ - at_ >= static_cast<std::ptrdiff_t>(word::kWordSize)) {
+      const word::Word w = word::load_word(at_);
+      const std::size_t digits = word::leading_digits(w);
+      if (digits != 0 && digits != word::kWordSize) {
+        std::uint32_t value = word::digits_value(w, digits);
+        constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<Int>::max());
+        if (value > kMax) value = kMax;
+        field = static_cast<Int>(value);
+        at_ += digits;
+        return true;
+      }
+    }
+    return number_by_bytes(field);
+  }
+
+  // number() for every other form, a byte at a time.
+  template <typename Int>
+  bool number_by_bytes(Int& field) {
     const char* p = at_;
     while (is_space(*p)) ++p;
     const bool negative = *p == '-';

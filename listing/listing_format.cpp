@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "listing/platform.h"
+#include "listing/word_scan.h"
 
 namespace varlok {
 namespace {
@@ -19,8 +20,19 @@ constexpr std::size_t kNameColumns = 12;
 constexpr std::size_t kLengthColumns = 7;
 constexpr std::size_t kDateColumns = 6;
 // Name, letter, two numbers of at most 11 characters, a whole description,
-// the separating blanks and the newline.
+// the separating blanks and the newline. Texts and blanks are stored a word
+// at a time, and the description's last word may reach up to the field
+// size past its start; the newline then overwrites the word's first byte
+// beyond the text.
 constexpr std::size_t kRowSize = kNameColumns + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kTextFieldSize + 1;
+// The name is copied as two words and then blanked from its end for two
+// words.
+static_assert(kNameColumns + 2 * word::kWordSize <= kRowSize);
+
+constexpr word::Word kBlanks = word::kOnes * ' ';
+// 10 to the power of the column width: the first value too wide for it.
+constexpr std::int32_t kColumnLimit[] = {1,      10,      100,      1000,     10000,
+                                         100000, 1000000, 10000000, 100000000};
 
 // "00" to "99": put_number writes two digits per division.
 constexpr char kDigitPairs[] =
@@ -54,10 +66,47 @@ char* put_number(char* at, std::int32_t value, std::size_t width) {
   return at + n;
 }
 
-// Length of a NUL-terminated text, counting at most max characters.
-std::size_t bounded_length(const char* text, std::size_t max) {
-  const void* end = std::memchr(text, '\0', max);
-  return end == nullptr ? max : static_cast<std::size_t>(static_cast<const char*>(end) - text);
+// put_number for a column of at most eight: a value that fits is written
+// straight into place, right to left over a word of blanks.
+char* put_column_number(char* at, std::int32_t value, std::size_t width) {
+  static_assert(kLengthColumns <= word::kWordSize && kDateColumns <= word::kWordSize);
+  if (value < 0 || value >= kColumnLimit[width]) return put_number(at, value, width);
+  word::store_word(at, kBlanks);
+  auto magnitude = static_cast<std::uint32_t>(value);
+  char* digit = at + width;
+  while (magnitude >= 100) {
+    digit -= 2;
+    std::memcpy(digit, kDigitPairs + std::size_t{2} * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    std::memcpy(digit - 2, kDigitPairs + std::size_t{2} * magnitude, 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + magnitude);
+  }
+  return at + width;
+}
+
+// Length of a NUL-terminated field text, counting at most max characters.
+std::size_t bounded_length(const char (&text)[kTextFieldSize], std::size_t max) {
+  for (std::size_t i = 0; i < kTextFieldSize; i += word::kWordSize) {
+    const word::Word zero = word::zero_bytes(word::load_word(text + i));
+    if (zero != 0) {
+      const std::size_t n = i + word::first_byte(zero);
+      return n < max ? n : max;
+    }
+    if (i + word::kWordSize >= max) return max;
+  }
+  return max;
+}
+
+// Copies the field text's first length bytes to at, storing whole words:
+// up to seven bytes past them are overwritten too.
+char* put_field_text(char* at, const char (&text)[kTextFieldSize], std::size_t length) {
+  for (std::size_t i = 0; i < length; i += word::kWordSize) {
+    word::store_word(at + i, word::load_word(text + i));
+  }
+  return at + length;
 }
 
 char* put_blanks(char* at, std::size_t count) {
@@ -65,9 +114,24 @@ char* put_blanks(char* at, std::size_t count) {
   return at + count;
 }
 
+// strcmp(a, b) == 0 for two field texts, a word at a time.
+bool same_text(const char (&a)[kTextFieldSize], const char (&b)[kTextFieldSize]) {
+  for (std::size_t i = 0; i < kTextFieldSize; i += word::kWordSize) {
+    const word::Word x = word::load_word(a + i);
+    const word::Word differ = x ^ word::load_word(b + i);
+    const word::Word end = word::zero_bytes(x);
+    if (differ != 0) {
+      // Equal only when the first difference lies past a's terminator.
+      return end != 0 && word::first_byte(end) < word::first_byte(differ);
+    }
+    if (end != 0) return true;
+  }
+  return true;
+}
+
 bool opens_section(const IndexRecord& record, const ListingState& state) {
-  return !state.has_directory || std::strcmp(record.dir_name, state.last_name) != 0 ||
-         std::strcmp(record.dir_prefix, state.last_prefix) != 0;
+  return !state.has_directory || !same_text(record.dir_name, state.last_name) ||
+         !same_text(record.dir_prefix, state.last_prefix);
 }
 
 // Copies a NUL-terminated text of at most kTextFieldSize - 1 characters.
@@ -113,17 +177,18 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
   char* const row = direct ? out.reserve(kRowSize) : local;
   char* at = row;
   const std::size_t name = bounded_length(record.file_name, kNameColumns);
-  std::memcpy(at, record.file_name, name);
-  at = put_blanks(at + name, kNameColumns - name + 2);
+  put_field_text(at, record.file_name, word::kWordSize * 2);
+  word::store_word(at + name, kBlanks);
+  word::store_word(at + name + word::kWordSize, kBlanks);
+  at += kNameColumns + 2;
   *at++ = type_letter(record);
   *at++ = ' ';
-  at = put_number(at, record.length, kLengthColumns);
+  at = put_column_number(at, record.length, kLengthColumns);
   at = put_blanks(at, 2);
-  at = put_number(at, record.date, kDateColumns);
+  at = put_column_number(at, record.date, kDateColumns);
   at = put_blanks(at, 2);
-  const std::size_t description = bounded_length(record.description, kTextFieldSize - 1);
-  std::memcpy(at, record.description, description);
-  at += description;
+  at = put_field_text(at, record.description,
+                      bounded_length(record.description, kTextFieldSize - 1));
   *at++ = '\n';
   if (direct) {
     out.commit(static_cast<std::size_t>(at - row));
