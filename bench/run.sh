@@ -38,8 +38,12 @@ cmake --build "$work/build" -j "$(nproc)" --target varlok gen_index varlok_micro
 varlok=$work/build/varlok
 gen=$work/build/bench/gen_index
 awk_script=$root/bench/listing.awk
-# mawk when present: the fastest awk, so the hardest peer.
+# mawk when present: the fastest awk, so the hardest peer. The every-line
+# case also runs the listing under gawk, which is what "awk" starts on this
+# Debian machine (and slower).
 awk_bin=${AWK:-$(command -v mawk || command -v awk)}
+awk2_bin=$(command -v gawk || true)
+[[ $awk2_bin == "$awk_bin" ]] && awk2_bin=
 
 echo "== indexes" >&2
 for n in "${sizes[@]}"; do
@@ -76,15 +80,27 @@ check() {
 check "every line" ""
 check "ZIP" "-v pat=ZIP" ZIP
 check "-i zip" "-v pat=zip -v fold=1" -i zip
+if [[ -n $awk2_bin ]]; then
+  LC_ALL=C "$awk2_bin" -f "$awk_script" <"$main" >"$out/check-awk2"
+  LC_ALL=C "$varlok" <"$main" >"$out/check-varlok"
+  cmp -s "$out/check-varlok" "$out/check-awk2" || {
+    echo "DIFFERENT: every line (awk listing under $awk2_bin vs varlok)" >&2
+    exit 1
+  }
+  echo "same bytes: every line, under $awk2_bin" >&2
+fi
 
 # One hyperfine run over all tools for one case. Arguments: case name, index,
-# then pairs of tool name and command.
+# then pairs of tool name and command; each command writes $out/TOOL.out.
+# That file is removed before each run (not timed): overwriting it would
+# time the freeing of the previous run's pages as well, the same for every
+# tool, which hides the difference between the fast ones.
 bench_case() {
   local name=$1 index=$2
   shift 2
   local args=()
   while (($# > 0)); do
-    args+=(-n "$1" "$2")
+    args+=(-p "rm -f $out/$1.out" -n "$1" "$2")
     shift 2
   done
   warm "$index"
@@ -93,20 +109,26 @@ bench_case() {
 }
 
 # The four tools on one pattern (grep's status 1, no line selected, is no
-# failure). Arguments: case, index, varlok pattern args,
-# grep args, awk args.
+# failure), and the listing under the second awk too when one is given.
+# Arguments: case, index, varlok pattern args, grep args, awk args, and
+# optionally the second awk.
 tools_case() {
-  local name=$1 index=$2 vargs=$3 gargs=$4 aargs=$5
+  local name=$1 index=$2 vargs=$3 gargs=$4 aargs=$5 second_awk=${6:-}
+  local extra=()
+  if [[ -n $second_awk ]]; then
+    extra=(awk2 "LC_ALL=C $second_awk $aargs -f $awk_script <$index >$out/awk2.out")
+  fi
   bench_case "$name" "$index" \
     varlok "$varlok $vargs <$index >$out/varlok.out" \
     grep "LC_ALL=C grep $gargs <$index >$out/grep.out || [ \$? -eq 1 ]" \
     awk "LC_ALL=C $awk_bin $aargs -f $awk_script <$index >$out/awk.out" \
-    cat "cat <$index >$out/cat.out"
+    cat "cat <$index >$out/cat.out" \
+    "${extra[@]}"
 }
 
 echo "== cases on the $main_size-line index" >&2
 tools_case zip "$main" "ZIP" "ZIP" "-v pat=ZIP"
-tools_case all "$main" "" "''" ""
+tools_case all "$main" "" "''" "" "$awk2_bin"
 tools_case fold "$main" "-i zip" "-i zip" "-v pat=zip -v fold=1"
 tools_case class "$main" "'[QXZ][A-Z]*[.]EXE'" "'[QXZ][A-Z]*[.]EXE'" "-v pat='[QXZ][A-Z]*[.]EXE'"
 tools_case anchored "$main" "'^\"PD2:'" "'^\"PD2:'" "-v 'pat=^\"PD2:'"
@@ -170,6 +192,12 @@ report=$work/results.md
     v=$(median $c varlok) g=$(median $c grep) a=$(median $c awk) k=$(median $c cat)
     echo "| $c | $(ms "$v") | $(ms "$g") | $(ms "$a") | $(ms "$k") | $(ratio "$v" "$g") | $(ratio "$a" "$v") |"
   done
+  if [[ -n $awk2_bin ]]; then
+    v=$(median all varlok) a2=$(median all awk2)
+    echo
+    echo "Every line listed, in the same hyperfine run: the awk listing under" \
+      "$($awk2_bin --version | head -1 | cut -d, -f1) $(ms "$a2") ms, awk / varlok $(ratio "$a2" "$v")."
+  fi
   echo
   echo "Every line listed, by index size, medians, ms:"
   echo

@@ -69,8 +69,10 @@ class Cursor {
   // Optional white space, optional sign, one or more decimal digits. A value
   // beyond the field's range is clamped to it; all the digits are consumed
   // either way, so an over-long number cannot wrap round to a small one.
+  // Inlined into the parse: the word path is a few instructions, and the
+  // byte path below stays out of line.
   template <typename Int>
-  bool number(Int& field) {
+  [[gnu::always_inline]] bool number(Int& field) {
     // The usual number, one to seven digits with a non-digit after them
     // inside the line, is read as one word.
     if (end_ - at_ >= static_cast<std::ptrdiff_t>(word::kWordSize)) {
@@ -85,12 +87,18 @@ class Cursor {
         return true;
       }
     }
-    return number_by_bytes(field);
+    std::int64_t value = 0;
+    if (!number_by_bytes(std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max(), value)) {
+      return false;
+    }
+    field = static_cast<Int>(value);
+    return true;
   }
 
-  // number() for every other form, a byte at a time.
-  template <typename Int>
-  bool number_by_bytes(Int& field) {
+  // number() for every other form, a byte at a time, into value clamped to
+  // [low, high]. One copy serves every field type, so that number() itself
+  // stays small enough to be inlined.
+  [[gnu::noinline]] bool number_by_bytes(std::int64_t low, std::int64_t high, std::int64_t& value) {
     const char* p = at_;
     while (is_space(*p)) ++p;
     const bool negative = *p == '-';
@@ -102,21 +110,20 @@ class Cursor {
     // Leading zeros change nothing. Then up to 18 digits fit in 64 bits
     // unchecked; a number with more is far beyond every field's range and
     // only its digits are skipped.
-    constexpr std::int64_t kCap = -static_cast<std::int64_t>(std::numeric_limits<Int>::min());
+    const std::int64_t cap = -low;
     while (*p == '0') ++p;
     std::int64_t magnitude = 0;
     const char* const stop = p + 18;
     for (; p != stop && is_digit(*p); ++p) magnitude = magnitude * 10 + (*p - '0');
     if (is_digit(*p)) {
-      magnitude = kCap;
+      magnitude = cap;
       while (is_digit(*p)) ++p;
     }
     at_ = p;
     // Clamp to the field: capped one past the largest negative value first.
-    if (magnitude > kCap) magnitude = kCap;
-    std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<Int>::max()) value = std::numeric_limits<Int>::max();
-    field = static_cast<Int>(value);
+    if (magnitude > cap) magnitude = cap;
+    value = negative ? -magnitude : magnitude;
+    if (value > high) value = high;
     return true;
   }
 

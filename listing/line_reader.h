@@ -35,7 +35,7 @@ inline constexpr std::size_t kMaxLineLength = kLineBufferSize - 1;
 
 class LineReader {
  public:
-  static constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
+  static constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
   // How blocks are read; platform::read_input by default. Tests substitute
   // their own to script short reads and read errors.
   using ReadFunction = long (*)(platform::InputHandle, char*, std::size_t);

@@ -23,7 +23,7 @@ namespace varlok {
 
 class TextOutput {
  public:
-  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 
   explicit TextOutput(platform::OutputHandle handle);
   ~TextOutput();

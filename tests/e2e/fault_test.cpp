@@ -376,10 +376,11 @@ long peak_memory_for_input(std::size_t size) {
 }
 
 TEST(Fault, MemoryDoesNotGrowWithTheInput) {
-  const long small = peak_memory_for_input(100000);
+  // The smaller input already fills the input block and the output buffer.
+  const long small = peak_memory_for_input(2000000);
   const long large = peak_memory_for_input(50000000);
   ASSERT_GT(small, 0);
-  EXPECT_LT(large - small, 256) << "peak " << small << " KB for 100 KB, " << large
+  EXPECT_LT(large - small, 256) << "peak " << small << " KB for 2 MB, " << large
                                 << " KB for 50 MB";
 }
 

@@ -81,11 +81,12 @@ TEST_P(InputTest, Run) {
 INSTANTIATE_TEST_SUITE_P(Table, InputTest, testing::ValuesIn(kCases), CaseName());
 
 TEST(Input, ManyLinesAcrossBlockBoundaries) {
-  // Well over 64 KiB of index, with lines of varying length so that line ends
-  // fall everywhere in the blocks, and the listing over 64 KiB too.
+  // Several 256 KiB input blocks of index, with lines of varying length so
+  // that line ends fall everywhere in the blocks, and a listing of several
+  // 256 KiB output buffers too.
   std::string index;
   std::string expected = kTitle;
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 12000; ++i) {
     const std::string dir = "D" + std::to_string(i / 100) + "/";
     const std::string name = "F" + std::to_string(i) + ".TXT";
     const std::string description(static_cast<std::size_t>(i % 97),

@@ -76,10 +76,10 @@ TEST_P(OutputTest, Run) {
 INSTANTIATE_TEST_SUITE_P(Table, OutputTest, testing::ValuesIn(kCases), CaseName());
 
 TEST(Output, FailedWriteBeforeTheEndStillGives255) {
-  // A listing much larger than the 64 KiB buffer: the early writes into
+  // A listing much larger than the 256 KiB buffer: the early writes into
   // /dev/full fail too, and the run must not end as a success.
   std::string index;
-  for (int i = 0; i < 3000; ++i) index += "\"P:\",\"D/\",\"F\",1,2,3,4,\"padding text\"\n";
+  for (int i = 0; i < 20000; ++i) index += "\"P:\",\"D/\",\"F\",1,2,3,4,\"padding text\"\n";
   for (const char* env : {"PAGER=/dev/full", "PAGER=unused"}) {
     SCOPED_TRACE(env);
     Case c{.name = "Large", .args = {"-p"}, .env = {env}, .stdin_bytes = index};

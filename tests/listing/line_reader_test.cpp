@@ -138,10 +138,10 @@ TEST(LineReader, NothingIsReadAfterCtrlZ) {
 }
 
 TEST(LineReader, ReadsLargeInputThroughAPipe) {
-  // More than one 64 KiB block, written by a child while the reader reads.
+  // More than one input block, written by a child while the reader reads.
   std::string input;
   std::vector<std::string> expected;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < 12000; ++i) {
     std::string line = "\"PD1:\",\"DIR" + std::to_string(i % 7) + "/\",\"F" + std::to_string(i) +
                        "\",1,2,3,4,\"" + std::string(static_cast<std::size_t>(i % 40), 'z') + "\"";
     input += line + "\r\n";
