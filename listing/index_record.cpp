@@ -23,7 +23,7 @@ namespace {
 // the end the cursor sees the NUL, which no literal or digit test accepts.
 class Cursor {
  public:
-  explicit Cursor(const char* line) : at_(line), end_(line + std::strlen(line)) {}
+  explicit Cursor(const char* line) : line_(line), at_(line), end_(line + std::strlen(line)) {}
 
   bool literal(char c) {
     if (*at_ != c) return false;
@@ -35,13 +35,15 @@ class Cursor {
   // of the line. False only when the line has no character left.
   bool text(char (&field)[kTextFieldSize]) {
     if (at_ == end_) return false;
+    constexpr std::size_t kWord = word::kWordSize;
     const char* p = at_;
     char* to = field;
-    // Whole words while eight text bytes remain and the field has room for
-    // them; each is stored as it is, and what follows a quote in it is cut
-    // off by the terminator below.
-    while (end_ - p >= static_cast<std::ptrdiff_t>(word::kWordSize) &&
-           to + word::kWordSize <= field + kTextFieldSize - 1) {
+    // The field keeps at most 255 characters (only a caller passing a longer
+    // line has more); the copy stops there.
+    const char* const stop = end_ - at_ > kMaxText ? at_ + kMaxText : end_;
+    // Whole words while eight bytes remain; each is stored as it is, and what
+    // follows a quote in it is cut off by the terminator.
+    while (stop - p >= static_cast<std::ptrdiff_t>(kWord)) {
       const word::Word w = word::load_word(p);
       word::store_word(to, w);
       const word::Word quote = word::bytes_equal(w, '"');
@@ -51,14 +53,27 @@ class Cursor {
         at_ = p + n;
         return true;
       }
-      p += word::kWordSize;
-      to += word::kWordSize;
+      p += kWord;
+      to += kWord;
     }
-    while (p != end_ && *p != '"' && to != field + kTextFieldSize - 1) *to++ = *p++;
+    const auto left = static_cast<std::size_t>(stop - p);
+    if (left != 0 && stop - line_ >= static_cast<std::ptrdiff_t>(kWord) &&
+        to + kWord <= field + kTextFieldSize) {
+      // The last few bytes as the word that ends at stop, shifted down past
+      // the bytes already copied: one step instead of a byte loop whose end
+      // the processor cannot predict. The zeros shifted in are no quote.
+      const word::Word w = word::load_word(stop - kWord) >> (8 * (kWord - left));
+      word::store_word(to, w);
+      const word::Word quote = word::bytes_equal(w, '"');
+      const std::size_t n = quote != 0 ? word::first_byte(quote) : left;
+      to += n;
+      p += n;
+    } else {
+      while (p != stop && *p != '"') *to++ = *p++;
+    }
     *to = '\0';
-    // Only a caller passing more than 255 characters gets here with text
-    // left over: the field keeps 255 and the rest is passed over.
     if (p != end_ && *p != '"') {
+      // Cut at 255 characters: the rest of the run is passed over.
       const void* quote = std::memchr(p, '"', static_cast<std::size_t>(end_ - p));
       p = quote != nullptr ? static_cast<const char*>(quote) : end_;
     }
@@ -132,6 +147,9 @@ class Cursor {
   // Blank, tab, line feed, vertical tab, form feed, carriage return.
   static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+  static constexpr std::ptrdiff_t kMaxText = kTextFieldSize - 1;
+
+  const char* const line_;
   const char* at_;
   const char* const end_;
 };

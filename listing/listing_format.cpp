@@ -66,24 +66,28 @@ char* put_number(char* at, std::int32_t value, std::size_t width) {
   return at + n;
 }
 
-// put_number for a column of at most eight: a value that fits is written
-// straight into place, right to left over a word of blanks.
+// put_number for a column of at most eight: a value that fits is written as
+// one word of eight digits, without a branch on its number of digits (which
+// the processor could not predict from row to row). The leading digits
+// beyond the column are zeros and are shifted out; the zeros left in front
+// of the first significant digit become blanks. The word may overwrite up to
+// two bytes past the column, which the caller writes next.
 char* put_column_number(char* at, std::int32_t value, std::size_t width) {
   static_assert(kLengthColumns <= word::kWordSize && kDateColumns <= word::kWordSize);
   if (value < 0 || value >= kColumnLimit[width]) return put_number(at, value, width);
-  word::store_word(at, kBlanks);
-  auto magnitude = static_cast<std::uint32_t>(value);
-  char* digit = at + width;
-  while (magnitude >= 100) {
-    digit -= 2;
-    std::memcpy(digit, kDigitPairs + std::size_t{2} * (magnitude % 100), 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    std::memcpy(digit - 2, kDigitPairs + std::size_t{2} * magnitude, 2);
-  } else {
-    digit[-1] = static_cast<char>('0' + magnitude);
-  }
+  const auto high = static_cast<std::uint32_t>(value) / 10000;
+  const auto low = static_cast<std::uint32_t>(value) % 10000;
+  char digits[word::kWordSize];
+  std::memcpy(digits, kDigitPairs + std::size_t{2} * (high / 100), 2);
+  std::memcpy(digits + 2, kDigitPairs + std::size_t{2} * (high % 100), 2);
+  std::memcpy(digits + 4, kDigitPairs + std::size_t{2} * (low / 100), 2);
+  std::memcpy(digits + 6, kDigitPairs + std::size_t{2} * (low % 100), 2);
+  const word::Word w = word::load_word(digits) >> (8 * (word::kWordSize - width));
+  // The first byte that is not '0', but never past the last column: 0 is "0".
+  const word::Word significant =
+      (w ^ (word::kOnes * '0')) | (word::Word{0xff} << (8 * (width - 1)));
+  const word::Word blanks = (word::Word{1} << (8 * word::first_byte(significant))) - 1;
+  word::store_word(at, (w & ~blanks) | (kBlanks & blanks));
   return at + width;
 }
 
@@ -100,13 +104,29 @@ std::size_t bounded_length(const char (&text)[kTextFieldSize], std::size_t max) 
   return max;
 }
 
-// Copies the field text's first length bytes to at, storing whole words:
-// up to seven bytes past them are overwritten too.
-char* put_field_text(char* at, const char (&text)[kTextFieldSize], std::size_t length) {
-  for (std::size_t i = 0; i < length; i += word::kWordSize) {
-    word::store_word(at + i, word::load_word(text + i));
+// Copies the field text to at, storing whole words (up to seven bytes past
+// its end are overwritten too), and returns the end of the copy. One loop
+// both copies and finds the terminator.
+char* put_field_text(char* at, const char (&text)[kTextFieldSize]) {
+  for (std::size_t i = 0; i < kTextFieldSize; i += word::kWordSize) {
+    const word::Word w = word::load_word(text + i);
+    word::store_word(at + i, w);
+    const word::Word zero = word::zero_bytes(w);
+    if (zero != 0) return at + i + word::first_byte(zero);
   }
-  return at + length;
+  return at + kTextFieldSize - 1;  // no terminator: the field's 255 characters
+}
+
+// The file name's length in the Filename column (at most 12), without a
+// branch on where its terminator lies.
+std::size_t name_length(const char (&name)[kTextFieldSize]) {
+  static_assert(kNameColumns <= 2 * word::kWordSize);
+  const std::size_t first = word::first_byte_or_end(word::zero_bytes(word::load_word(name)));
+  const std::size_t second =
+      word::first_byte_or_end(word::zero_bytes(word::load_word(name + word::kWordSize)));
+  // The second word counts only when the first has no terminator.
+  const std::size_t length = first + (first / word::kWordSize) * second;
+  return length < kNameColumns ? length : kNameColumns;
 }
 
 char* put_blanks(char* at, std::size_t count) {
@@ -176,8 +196,9 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
   char local[kRowSize];
   char* const row = direct ? out.reserve(kRowSize) : local;
   char* at = row;
-  const std::size_t name = bounded_length(record.file_name, kNameColumns);
-  put_field_text(at, record.file_name, word::kWordSize * 2);
+  const std::size_t name = name_length(record.file_name);
+  word::store_word(at, word::load_word(record.file_name));
+  word::store_word(at + word::kWordSize, word::load_word(record.file_name + word::kWordSize));
   word::store_word(at + name, kBlanks);
   word::store_word(at + name + word::kWordSize, kBlanks);
   at += kNameColumns + 2;
@@ -187,8 +208,7 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
   at = put_blanks(at, 2);
   at = put_column_number(at, record.date, kDateColumns);
   at = put_blanks(at, 2);
-  at = put_field_text(at, record.description,
-                      bounded_length(record.description, kTextFieldSize - 1));
+  at = put_field_text(at, record.description);
   *at++ = '\n';
   if (direct) {
     out.commit(static_cast<std::size_t>(at - row));
