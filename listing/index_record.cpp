@@ -41,18 +41,20 @@ class Cursor {
     // The field keeps at most 255 characters (only a caller passing a longer
     // line has more); the copy stops there.
     const char* const stop = end_ - at_ > kMaxText ? at_ + kMaxText : end_;
-    // Whole words while eight bytes remain; each is stored as it is, and what
-    // follows a quote in it is cut off by the terminator.
+    // Whole words while eight bytes remain. The word that holds the quote is
+    // stored with the quote and what follows it cleared, so the terminator
+    // comes with the text's last bytes in one store, and the printer's word
+    // loads of the field do not wait on a separate byte store.
     while (stop - p >= static_cast<std::ptrdiff_t>(kWord)) {
       const word::Word w = word::load_word(p);
-      word::store_word(to, w);
       const word::Word quote = word::bytes_equal(w, '"');
       if (quote != 0) {
         const std::size_t n = word::first_byte(quote);
-        to[n] = '\0';
+        word::store_word(to, word::first_bytes(w, n));
         at_ = p + n;
         return true;
       }
+      word::store_word(to, w);
       p += kWord;
       to += kWord;
     }
@@ -61,17 +63,17 @@ class Cursor {
         to + kWord <= field + kTextFieldSize) {
       // The last few bytes as the word that ends at stop, shifted down past
       // the bytes already copied: one step instead of a byte loop whose end
-      // the processor cannot predict. The zeros shifted in are no quote.
+      // the processor cannot predict. The zeros shifted in are no quote, and
+      // the first of them is the terminator.
       const word::Word w = word::load_word(stop - kWord) >> (8 * (kWord - left));
-      word::store_word(to, w);
       const word::Word quote = word::bytes_equal(w, '"');
       const std::size_t n = quote != 0 ? word::first_byte(quote) : left;
-      to += n;
+      word::store_word(to, word::first_bytes(w, n));
       p += n;
     } else {
       while (p != stop && *p != '"') *to++ = *p++;
+      *to = '\0';
     }
-    *to = '\0';
     if (p != end_ && *p != '"') {
       // Cut at 255 characters: the rest of the run is passed over.
       const void* quote = std::memchr(p, '"', static_cast<std::size_t>(end_ - p));

@@ -1,5 +1,7 @@
 // Writing the title, directory headings and rows (see listing_format.h).
-// Rows are formatted by hand into a small buffer: no printf per field.
+// Rows are formatted by hand straight into the output buffer, texts and
+// numbers a word at a time (listing/word_scan.h): no printf and no library
+// call per field, and few branches whose outcome changes from row to row.
 //
 //   file_name "SORT-LINES.TXT", type 7, length 20736, date 881215,
 //   description "Sorts"  ->  "SORT-LINES.T  A   20736  881215  Sorts\n"
@@ -40,6 +42,13 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The two digits of value (0 to 99) as the low 16 bits of a word, in the
+// byte order load_word gives.
+word::Word pair(std::uint32_t value) {
+  const auto* digits = reinterpret_cast<const unsigned char*>(kDigitPairs) + std::size_t{2} * value;
+  return word::Word{digits[0]} | word::Word{digits[1]} << 8;
+}
+
 // Appends value in decimal, right-aligned in at least width columns.
 char* put_number(char* at, std::int32_t value, std::size_t width) {
   char digits[11];  // "-2147483648"
@@ -77,31 +86,17 @@ char* put_column_number(char* at, std::int32_t value, std::size_t width) {
   if (value < 0 || value >= kColumnLimit[width]) return put_number(at, value, width);
   const auto high = static_cast<std::uint32_t>(value) / 10000;
   const auto low = static_cast<std::uint32_t>(value) % 10000;
-  char digits[word::kWordSize];
-  std::memcpy(digits, kDigitPairs + std::size_t{2} * (high / 100), 2);
-  std::memcpy(digits + 2, kDigitPairs + std::size_t{2} * (high % 100), 2);
-  std::memcpy(digits + 4, kDigitPairs + std::size_t{2} * (low / 100), 2);
-  std::memcpy(digits + 6, kDigitPairs + std::size_t{2} * (low % 100), 2);
-  const word::Word w = word::load_word(digits) >> (8 * (word::kWordSize - width));
+  // The four pairs are put together in a register: stored into a small
+  // buffer and loaded back as one word, they would wait for the stores.
+  const word::Word digits =
+      pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
+  const word::Word w = digits >> (8 * (word::kWordSize - width));
   // The first byte that is not '0', but never past the last column: 0 is "0".
   const word::Word significant =
       (w ^ (word::kOnes * '0')) | (word::Word{0xff} << (8 * (width - 1)));
   const word::Word blanks = (word::Word{1} << (8 * word::first_byte(significant))) - 1;
   word::store_word(at, (w & ~blanks) | (kBlanks & blanks));
   return at + width;
-}
-
-// Length of a NUL-terminated field text, counting at most max characters.
-std::size_t bounded_length(const char (&text)[kTextFieldSize], std::size_t max) {
-  for (std::size_t i = 0; i < kTextFieldSize; i += word::kWordSize) {
-    const word::Word zero = word::zero_bytes(word::load_word(text + i));
-    if (zero != 0) {
-      const std::size_t n = i + word::first_byte(zero);
-      return n < max ? n : max;
-    }
-    if (i + word::kWordSize >= max) return max;
-  }
-  return max;
 }
 
 // Copies the field text to at, storing whole words (up to seven bytes past
@@ -154,11 +149,9 @@ bool opens_section(const IndexRecord& record, const ListingState& state) {
          !same_text(record.dir_prefix, state.last_prefix);
 }
 
-// Copies a NUL-terminated text of at most kTextFieldSize - 1 characters.
+// Copies a field text into another field.
 void copy_text(char (&to)[kTextFieldSize], const char (&from)[kTextFieldSize]) {
-  std::size_t n = bounded_length(from, kTextFieldSize - 1);
-  std::memcpy(to, from, n);
-  to[n] = '\0';
+  *put_field_text(to, from) = '\0';
 }
 
 void print_heading(TextOutput& out, const IndexRecord& record) {

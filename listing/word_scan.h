@@ -43,6 +43,11 @@ inline void store_word(char* p, Word w) {
   std::memcpy(p, &w, kWordSize);
 }
 
+// The first count (0 to 7) bytes of w, the others cleared.
+inline Word first_bytes(Word w, std::size_t count) {
+  return w & ((Word{1} << (8 * count)) - 1);
+}
+
 // The high bit of each zero byte of w. Exact for the lowest zero byte; bytes
 // above it may be marked wrongly (a borrow runs on), so only first_byte of
 // the result means anything.

@@ -55,6 +55,16 @@ TEST(WordScan, BytesEqualFindsTheFirstMatchExactly) {
   }
 }
 
+TEST(WordScan, FirstBytesKeepsThatManyAndClearsTheRest) {
+  const Word w = load_word("ABCDEFGH");
+  for (std::size_t count = 0; count < kWordSize; ++count) {
+    char back[kWordSize + 1] = {};
+    store_word(back, first_bytes(w, count));
+    EXPECT_EQ(std::string(back, kWordSize),
+              std::string("ABCDEFGH", count) + std::string(kWordSize - count, '\0'));
+  }
+}
+
 TEST(WordScan, NoMatchGivesAnEmptyMask) {
   const char text[] = "ABCDEFGH";
   EXPECT_EQ(zero_bytes(load_word(text)), 0u);
