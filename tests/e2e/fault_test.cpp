@@ -380,8 +380,7 @@ TEST(Fault, MemoryDoesNotGrowWithTheInput) {
   const long small = peak_memory_for_input(2000000);
   const long large = peak_memory_for_input(50000000);
   ASSERT_GT(small, 0);
-  EXPECT_LT(large - small, 256) << "peak " << small << " KB for 2 MB, " << large
-                                << " KB for 50 MB";
+  EXPECT_LT(large - small, 256) << "peak " << small << " KB for 2 MB, " << large << " KB for 50 MB";
 }
 
 }  // namespace
