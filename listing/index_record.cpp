@@ -4,7 +4,8 @@
 //   "", file_name "X", extra_number 1, length 5, type_code -3, date 0, and
 //   stops at the 'x', so description keeps its old value.
 //
-// Tests: tests/listing/index_record_test.cpp.
+// Tests: tests/listing/index_record_test.cpp,
+// tests/listing/record_row_differential_test.cpp.
 #include "listing/index_record.h"
 
 #include <cstddef>

@@ -6,7 +6,8 @@
 //   file_name "SORT-LINES.TXT", type 7, length 20736, date 881215,
 //   description "Sorts"  ->  "SORT-LINES.T  A   20736  881215  Sorts\n"
 //
-// Tests: tests/listing/listing_format_test.cpp.
+// Tests: tests/listing/listing_format_test.cpp,
+// tests/listing/record_row_differential_test.cpp.
 #include "listing/listing_format.h"
 
 #include <cstdint>
