@@ -1,8 +1,9 @@
 // Word-at-a-time byte work for the record parser and the row printer: eight
 // bytes are loaded into one 64-bit word, first byte lowest, and searched or
 // converted together with a few arithmetic steps instead of a loop or a
-// library call per byte. Index texts and numbers are short, so the call
-// overhead of memchr and strcmp, not their speed, is what this saves.
+// library call per byte. Index texts and numbers are short, so what this
+// saves is the call overhead of memchr and strcmp and the branches around
+// them, whose outcome changes from line to line, not their speed.
 //
 //   load_word("MAZE.EXE")                          0x4558452e455a414d
 //   first_byte(bytes_equal(load_word("AB\"C..."), '"'))   2
