@@ -64,12 +64,14 @@ warm() { cat "$1" >/dev/null; }
 # The awk listing must be byte for byte varlok's, or its timings mean nothing.
 echo "== awk listing equals varlok's" >&2
 warm "$main"
+# Arguments: case name, awk arguments, then varlok's arguments; the awk is
+# $check_awk (the timed one unless set).
 check() {
-  local name=$1 awk_args=$2
+  local name=$1 awk_args=$2 awk=${check_awk:-$awk_bin}
   shift 2
   LC_ALL=C "$varlok" "$@" <"$main" >"$out/check-varlok"
   # shellcheck disable=SC2086
-  LC_ALL=C "$awk_bin" $awk_args -f "$awk_script" <"$main" >"$out/check-awk"
+  LC_ALL=C "$awk" $awk_args -f "$awk_script" <"$main" >"$out/check-awk"
   if cmp -s "$out/check-varlok" "$out/check-awk"; then
     echo "same bytes: $name" >&2
   else
@@ -80,15 +82,7 @@ check() {
 check "every line" ""
 check "ZIP" "-v pat=ZIP" ZIP
 check "-i zip" "-v pat=zip -v fold=1" -i zip
-if [[ -n $awk2_bin ]]; then
-  LC_ALL=C "$awk2_bin" -f "$awk_script" <"$main" >"$out/check-awk2"
-  LC_ALL=C "$varlok" <"$main" >"$out/check-varlok"
-  cmp -s "$out/check-varlok" "$out/check-awk2" || {
-    echo "DIFFERENT: every line (awk listing under $awk2_bin vs varlok)" >&2
-    exit 1
-  }
-  echo "same bytes: every line, under $awk2_bin" >&2
-fi
+[[ -n $awk2_bin ]] && check_awk=$awk2_bin check "every line, under $awk2_bin" ""
 
 # One hyperfine run over all tools for one case. Arguments: case name, index,
 # then pairs of tool name and command; each command writes $out/TOOL.out.
