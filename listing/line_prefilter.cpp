@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "listing/find_byte.h"
 #include "listing/line_selection.h"
 #include "pattern/program.h"
 
@@ -39,12 +40,6 @@ int commonness(unsigned char c, bool fold) {
     return (rare ? 20 : common ? 50 : 35) + (fold ? 10 : 0);
   }
   return c >= 128 ? 5 : 15;
-}
-
-// The first c in [from, to), or to.
-const char* find_byte(const char* from, const char* to, unsigned char c) {
-  const void* hit = std::memchr(from, c, static_cast<std::size_t>(to - from));
-  return hit != nullptr ? static_cast<const char*>(hit) : to;
 }
 
 }  // namespace

@@ -15,18 +15,13 @@
 
 #include <cstring>
 
+#include "listing/find_byte.h"
 #include "listing/line_prefilter.h"
 
 namespace varlok {
 namespace {
 
 constexpr char kCtrlZ = '\x1a';
-
-// The first c in [from, to), or to.
-const char* find_byte(const char* from, const char* to, char c) {
-  const void* hit = std::memchr(from, c, static_cast<std::size_t>(to - from));
-  return hit != nullptr ? static_cast<const char*>(hit) : to;
-}
 
 }  // namespace
 
