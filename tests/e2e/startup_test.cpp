@@ -4,6 +4,7 @@
 
 #include "e2e/expected_listing.h"
 #include "e2e/run_varlok.h"
+#include "worked_example.h"
 
 namespace varlok::e2e {
 namespace {
@@ -14,32 +15,8 @@ const std::string kListingA = kTitle + heading("A:ONE/") + row("A.COM", 'A', 10,
 const std::string kIndexB = "\"B:\",\"TWO/\",\"B.EXE\",1,20,8,2,\"from b\"\n";
 const std::string kListingB = kTitle + heading("B:TWO/") + row("B.EXE", 'B', 20, 2, "from b");
 
-const std::string kWorkedIndex =
-    "\"VOL1:\",\"TEXTUTIL/\",\"WCOUNT.COM\",3,10240,8,881102,\"Counts words and lines\"\n"
-    "\"VOL1:\",\"TEXTUTIL/\",\"SORT-LINES.TXT\",3,20736,7,881215,\"Sorts the lines of a file\"\n"
-    "\"VOL1:\",\"GAMES/\",\"MAZE.EXE\",2,51200,8,890110,\"Maze game, with editor\"\n"
-    "\"VOL1:\",\"TEXTUTIL/\",\"DETAB.DOC\",1,896,7,880301,\"\"\n";
-
-const std::string kWorkedListing =
-    "ARCHIVE.MURVEX.ORG PUBLIC DOMAIN LISTING\n"
-    "\n"
-    "NOTE: Type B is Binary; Type A is ASCII\n"
-    "\n"
-    "Directory VOL1:TEXTUTIL/\n"
-    " Filename   Type Length   Date    Description\n"
-    "==============================================\n"
-    "WCOUNT.COM    B   10240  881102  Counts words and lines\n"
-    "SORT-LINES.T  A   20736  881215  Sorts the lines of a file\n"
-    "\n"
-    "Directory VOL1:GAMES/\n"
-    " Filename   Type Length   Date    Description\n"
-    "==============================================\n"
-    "MAZE.EXE      B   51200  890110  Maze game, with editor\n"
-    "\n"
-    "Directory VOL1:TEXTUTIL/\n"
-    " Filename   Type Length   Date    Description\n"
-    "==============================================\n"
-    "DETAB.DOC     A     896  880301  \n";
+const std::string kWorkedIndex = testing_fixture::worked_index();
+using testing_fixture::kWorkedListing;
 
 const Case kCases[] = {
     {.name = "WorkedExampleFromStandardInput",

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "worked_example.h"
+
 namespace varlok {
 namespace {
 
@@ -63,37 +65,12 @@ TEST(ListingFormat, WorkedExample) {
     print_title(out);
     IndexRecord record;
     ListingState state;
-    for (const char* line : {
-             "\"VOL1:\",\"TEXTUTIL/\",\"WCOUNT.COM\",3,10240,8,881102,\"Counts words and lines\"\n",
-             "\"VOL1:\",\"TEXTUTIL/\",\"SORT-LINES.TXT\",3,20736,7,881215,\"Sorts the lines of a "
-             "file\"\n",
-             "\"VOL1:\",\"GAMES/\",\"MAZE.EXE\",2,51200,8,890110,\"Maze game, with editor\"\n",
-             "\"VOL1:\",\"TEXTUTIL/\",\"DETAB.DOC\",1,896,7,880301,\"\"\n",
-         }) {
+    for (const char* line : testing_fixture::kWorkedLines) {
       parse_record(line, record);
       print_record(out, record, state);
     }
   });
-  EXPECT_EQ(listing,
-            "ARCHIVE.MURVEX.ORG PUBLIC DOMAIN LISTING\n"
-            "\n"
-            "NOTE: Type B is Binary; Type A is ASCII\n"
-            "\n"
-            "Directory VOL1:TEXTUTIL/\n"
-            " Filename   Type Length   Date    Description\n"
-            "==============================================\n"
-            "WCOUNT.COM    B   10240  881102  Counts words and lines\n"
-            "SORT-LINES.T  A   20736  881215  Sorts the lines of a file\n"
-            "\n"
-            "Directory VOL1:GAMES/\n"
-            " Filename   Type Length   Date    Description\n"
-            "==============================================\n"
-            "MAZE.EXE      B   51200  890110  Maze game, with editor\n"
-            "\n"
-            "Directory VOL1:TEXTUTIL/\n"
-            " Filename   Type Length   Date    Description\n"
-            "==============================================\n"
-            "DETAB.DOC     A     896  880301  \n");
+  EXPECT_EQ(listing, testing_fixture::kWorkedListing);
 }
 
 struct RowCase {
