@@ -7,6 +7,11 @@
 // Not a test: figures go to docs/performance.md.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "listing/index_record.h"
 #include "listing/listing_format.h"
 #include "listing/platform.h"
@@ -31,6 +36,68 @@ void ParseRecord(benchmark::State& state) {
 }
 BENCHMARK(ParseRecord<kLine>);
 BENCHMARK(ParseRecord<kMalformed>);
+
+// The same lines in a whole line buffer, which takes the parse from quote
+// and comma masks where the line allows it.
+struct LineBuffer {
+  char text[kLineScanSize] = {};
+  std::size_t length = 0;
+};
+
+LineBuffer buffer_of(const char* line) {
+  LineBuffer b;
+  b.length = std::strlen(line);
+  std::memcpy(b.text, line, b.length);
+  return b;
+}
+
+template <const char* kText>
+void ParseRecordInBuffer(benchmark::State& state) {
+  const LineBuffer line = buffer_of(kText);
+  IndexRecord record;
+  for (auto _ : state) {
+    parse_record_in_buffer(line.text, record);
+    benchmark::DoNotOptimize(record);
+  }
+}
+BENCHMARK(ParseRecordInBuffer<kLine>);
+BENCHMARK(ParseRecordInBuffer<kMalformed>);
+
+// 4,096 well-formed lines whose texts and numbers vary in length, as in a
+// real index, so that branches on lengths are not learnt from one line.
+std::vector<LineBuffer> varied_lines() {
+  std::mt19937 random(5);
+  const auto text = [&](std::size_t low, std::size_t high) {
+    return std::string(low + random() % (high - low + 1), 'x');
+  };
+  std::vector<LineBuffer> lines;
+  for (int i = 0; i < 4096; ++i) {
+    char line[kLineScanSize];
+    std::snprintf(line, sizeof line, "\"%s\",\"%s\",\"%s\",%u,%u,%u,%u,\"%s\"\n",
+                  text(3, 6).c_str(), text(5, 25).c_str(), text(5, 12).c_str(),
+                  static_cast<unsigned>(random() % 10), static_cast<unsigned>(random() % 2000000),
+                  7 + static_cast<unsigned>(random() % 2),
+                  800101 + static_cast<unsigned>(random() % 200000), text(10, 50).c_str());
+    lines.push_back(buffer_of(line));
+  }
+  return lines;
+}
+
+void ParseVariedLines(benchmark::State& state) {
+  const std::vector<LineBuffer> lines = varied_lines();
+  IndexRecord record;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const LineBuffer& line = lines[i++ % lines.size()];
+    if (state.range(0) != 0) {
+      parse_record_in_buffer(line.text, record);
+    } else {
+      parse_record(line.text, record);
+    }
+    benchmark::DoNotOptimize(record);
+  }
+}
+BENCHMARK(ParseVariedLines)->ArgName("in_buffer")->Arg(0)->Arg(1);
 
 platform::OutputHandle null_output() {
   platform::OutputHandle handle = platform::standard_output();

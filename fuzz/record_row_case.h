@@ -10,7 +10,10 @@
 //
 // The reference parser walks a table of the record's items; the reference row
 // and heading come from snprintf with the listing's own templates. Every line
-// lives in a heap block that ends at its terminator.
+// lives in a heap block that ends at its terminator. Each line is also parsed
+// by parse_record_in_buffer, into a second record, from a line buffer whose
+// bytes past the terminator hold record-like litter (quotes, commas, digits)
+// that a parse reading past the line's end would take in.
 //
 // Returns null when the case passes, or the fault found. Used by
 // fuzz/record_row_fuzz.cpp. Tests: tests/fuzz_regressions_test.cpp.
@@ -132,10 +135,23 @@ inline bool same_record(const IndexRecord& got, const ReferenceRecord& want) {
          want.number[2] == got.type_code && want.number[3] == got.date;
 }
 
+// A line buffer holding line (at most 255 bytes) and its terminator, then
+// litter to the buffer's end.
+struct LitteredBuffer {
+  char bytes[kLineScanSize];
+  LitteredBuffer(const char* line, std::size_t length) {
+    static constexpr char kLitter[] = "\",\"X\",12,3,\"d\"\n";
+    for (std::size_t i = 0; i < kLineScanSize; ++i) bytes[i] = kLitter[i % (sizeof kLitter - 1)];
+    std::memcpy(bytes, line, length);
+    bytes[length] = '\0';
+  }
+};
+
 inline const char* run_record_row_case(const std::uint8_t* data, std::size_t size) {
   static MemoryFile sink;
   sink.clear();
   IndexRecord record;
+  IndexRecord buffer_record;
   ListingState state;
   ReferenceRecord reference;
   ReferenceListing expected;
@@ -152,6 +168,11 @@ inline const char* run_record_row_case(const std::uint8_t* data, std::size_t siz
       parse_record(line.get(), record);
       reference_parse(std::string(line.get(), used), reference);
       if (!same_record(record, reference)) return "parse_record differs from the reference parse";
+      const LitteredBuffer buffer(line.get(), used);
+      parse_record_in_buffer(buffer.bytes, buffer_record);
+      if (!same_record(buffer_record, reference)) {
+        return "parse_record_in_buffer differs from the reference parse";
+      }
 
       print_record(out, record, state);
       expected.add(reference);

@@ -4,15 +4,23 @@
 //   "", file_name "X", extra_number 1, length 5, type_code -3, date 0, and
 //   stops at the 'x', so description keeps its old value.
 //
+// The usual line, short and well formed, is parsed from bit masks of its
+// quotes and commas instead (parse_marked_line): its items are found all at
+// once rather than each from where the one before it ended, and the texts
+// are copied with a fixed number of stores. Every other line, and every line
+// given without its length, takes the cursor parse below.
+//
 // Tests: tests/listing/index_record_test.cpp,
 // tests/listing/record_row_differential_test.cpp.
 #include "listing/index_record.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "listing/byte_block.h"
 #include "listing/word_scan.h"
 
 namespace varlok {
@@ -157,7 +165,89 @@ class Cursor {
   const char* const end_;
 };
 
+block::Bytes is_quote_mark(block::Bytes b) {
+  return b == '"';
+}
+
+// Index of the lowest set bit of bits, or 64 when there is none.
+unsigned lowest(std::uint64_t bits) {
+  return static_cast<unsigned>(std::countr_zero(bits));
+}
+
+// Every item of the usual line, found from bit masks of three windows of
+// the line buffer: the first 64 bytes, which must hold the first three
+// texts; 48 bytes from the comma after the file name, which then hold the
+// four numbers; and 64 bytes from the description's first character, which
+// must hold its end. Applies only when the line has the whole form, with
+// numbers of one to seven plain digits and a description that is either
+// closed by a quote or not empty; returns false, having changed nothing,
+// for every other line. For the lines it takes, the fields are exactly what
+// the cursor parse gives. The windows lie within the first 192 bytes.
+//
+//   "P","N","F",1,22,7,4444,"d"   quotes at 0 2 4 6 8 10, commas at 11 13
+//                                 16 18 23, quote at 24, "d" ends at 26
+bool parse_marked_line(const char (&line)[kLineScanSize], IndexRecord& record) {
+  if (line[0] != '"') return false;
+  // The first three texts: quotes 1 and 2, and 3 and 4, frame the ","
+  // between them; quote 5 closes the file name. No NUL may come before it.
+  std::uint64_t quotes = block::mark_bits<4>(line, is_quote_mark) & ~std::uint64_t{1};
+  const std::uint64_t zeros = block::mark_bits<4>(line, [](block::Bytes b) { return b == 0; });
+  unsigned quote[6] = {0, 0, 0, 0, 0, 0};
+  for (std::size_t i = 1; i < 6; ++i) {
+    quote[i] = lowest(quotes);
+    quotes &= quotes - 1;
+  }
+  if (quote[5] == 64 || zeros << (63 - quote[5]) != 0) return false;
+  if (quote[2] != quote[1] + 2 || line[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
+      line[quote[3] + 1] != ',') {
+    return false;
+  }
+
+  // The numbers: each between two of the five commas that start at the one
+  // right after quote 5, the last of them followed by the description's
+  // opening quote. Their digits leave no room for a quote or a NUL.
+  const char* const numbers = line + quote[5] + 1;
+  std::uint64_t commas = block::mark_bits<3>(numbers, [](block::Bytes b) { return b == ','; });
+  if ((commas & 1) == 0) return false;
+  unsigned comma[5];
+  for (unsigned& c : comma) {
+    c = lowest(commas);
+    commas &= commas - 1;
+  }
+  if (comma[4] == 64 || numbers[comma[4] + 1] != '"') return false;
+  std::uint32_t value[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    // Up to seven digits and the comma after them, all in one word.
+    const unsigned digits = comma[i + 1] - comma[i] - 1;
+    const word::Word w = word::load_word(numbers + comma[i] + 1);
+    if (digits - 1 >= word::kWordSize - 1 || word::leading_digits(w) != digits) return false;
+    value[i] = word::digits_value(w, digits);
+  }
+
+  // The description runs to its closing quote or to the line's end.
+  const char* const description = numbers + comma[4] + 2;
+  const unsigned description_length = lowest(
+      block::mark_bits<4>(description, [](block::Bytes b) { return (b == '"') | (b == 0); }));
+  if (description_length == 64) return false;
+  if (description[description_length] != '"' && description_length == 0) return false;
+
+  constexpr std::uint32_t kShortMax = std::numeric_limits<std::int16_t>::max();
+  block::put_known_text<1>(record.dir_prefix, line + 1, quote[1] - 1);
+  block::put_known_text<2>(record.dir_name, line + quote[2] + 1, quote[3] - quote[2] - 1);
+  block::put_known_text<1>(record.file_name, line + quote[4] + 1, quote[5] - quote[4] - 1);
+  record.extra_number = static_cast<std::int16_t>(value[0] < kShortMax ? value[0] : kShortMax);
+  record.length = static_cast<std::int32_t>(value[1]);
+  record.type_code = static_cast<std::int16_t>(value[2] < kShortMax ? value[2] : kShortMax);
+  record.date = static_cast<std::int32_t>(value[3]);
+  block::put_known_text<4>(record.description, description, description_length);
+  return true;
+}
+
 }  // namespace
+
+void parse_record_in_buffer(const char (&line)[kLineScanSize], IndexRecord& record) {
+  if (!parse_marked_line(line, record)) parse_record(&line[0], record);
+}
 
 void parse_record(const char* line, IndexRecord& record) {
   Cursor in(line);

@@ -37,6 +37,13 @@ struct IndexRecord {
 // Numbers outside their field's range are clamped to it.
 void parse_record(const char* line, IndexRecord& record);
 
+// The same for a line at the start of a buffer of kLineScanSize bytes, all
+// of them initialised, as the driver's line buffer is. Faster: the usual
+// line is parsed from masks of its quotes and commas, read a block at a
+// time from anywhere in the buffer, past the line's end too.
+inline constexpr std::size_t kLineScanSize = 256;
+void parse_record_in_buffer(const char (&line)[kLineScanSize], IndexRecord& record);
+
 }  // namespace varlok
 
 #endif  // VARLOK_LISTING_INDEX_RECORD_H

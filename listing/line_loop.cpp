@@ -16,8 +16,12 @@
 
 namespace varlok {
 
+static_assert(kLineBufferSize == kLineScanSize, "the record parse reads the whole line buffer");
+
 void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
-  char line[kLineBufferSize];
+  // Cleared once: the record parse reads past the line's terminator, and
+  // what it finds there (older lines) must at least be set bytes.
+  char line[kLineBufferSize] = {};
   IndexRecord record;
   ListingState state;
   if (path == LinePath::plain) {
@@ -38,7 +42,7 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
     const bool selected =
         every_line ? line[0] != '\0' : select_line(line, static_cast<std::size_t>(length), fold);
     if (!selected) continue;
-    parse_record(line, record);
+    parse_record_in_buffer(line, record);
     print_record(out, record, state);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace varlok {
@@ -16,6 +17,19 @@ std::string fields(const IndexRecord& r) {
          std::to_string(r.extra_number) + "|" + std::to_string(r.length) + "|" +
          std::to_string(r.type_code) + "|" + std::to_string(r.date) + "|" + r.description;
 }
+
+// A line buffer as the driver's: the line, its terminator, then the bytes
+// of a well-formed line that a parse reading past the end would take in.
+struct LineBuffer {
+  char bytes[kLineScanSize];
+  explicit LineBuffer(const std::string& line) {
+    static constexpr char kLitter[] = "\"Q\",\"R\",\"S\",9,9,9,9,\"t\"\n";
+    for (std::size_t i = 0; i < kLineScanSize; ++i) bytes[i] = kLitter[i % (sizeof kLitter - 1)];
+    const std::size_t n = line.size() < kLineScanSize ? line.size() : kLineScanSize - 1;
+    std::memcpy(bytes, line.data(), n);
+    bytes[n] = '\0';
+  }
+};
 
 // What the record holds before each case's line is parsed.
 IndexRecord previous_record() {
@@ -87,6 +101,13 @@ TEST_P(ParseRecordTest, Fields) {
   EXPECT_EQ(fields(record), GetParam().expected);
 }
 
+TEST_P(ParseRecordTest, FieldsFromALineBuffer) {
+  IndexRecord record = previous_record();
+  const LineBuffer line(GetParam().line);
+  parse_record_in_buffer(line.bytes, record);
+  EXPECT_EQ(fields(record), GetParam().expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, ParseRecordTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ParseCase>& info) {
                            return std::string(info.param.name);
@@ -102,6 +123,23 @@ TEST(ParseRecord, EmbeddedNulEndsTheLine) {
   const char line[] = "\"A\",\"B\0\",\"C\",1,2,3,4,\"d\"\n";
   parse_record(line, record);
   EXPECT_EQ(fields(record), "A|B|F0|10|20|30|40|D0");
+}
+
+// A NUL at each position of a well-formed line ends it there, in the
+// buffer parse as in the plain one, whatever follows the NUL.
+TEST(ParseRecord, NulAnywhereInALineBufferEndsTheLine) {
+  const std::string line = "\"PD1:\",\"GAMES/\",\"MAZE.EXE\",2,51200,8,890110,\"Maze game\"\n";
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    std::string cut = line;
+    cut[at] = '\0';
+    IndexRecord plain = previous_record();
+    parse_record(cut.c_str(), plain);
+    IndexRecord buffered = previous_record();
+    LineBuffer buffer(line);
+    buffer.bytes[at] = '\0';
+    parse_record_in_buffer(buffer.bytes, buffered);
+    EXPECT_EQ(fields(buffered), fields(plain)) << "NUL at " << at;
+  }
 }
 
 TEST(ParseRecord, LongestRunsAreKeptWhole) {
