@@ -93,12 +93,13 @@ inline Bytes first_bytes(const char* from, int count) {
 // up to the next block edge, storing whole blocks only: the terminator is
 // written with the text's last bytes, so a later word load of the field
 // does not wait on a separate byte store. A text shorter than Blocks blocks
-// (at most four) takes exactly that many stores, without a branch on its
-// length. Reads up to length + 16 bytes from from, and writes as many into
-// the field.
+// (at most eight) takes exactly that many stores, without a branch on its
+// length. Reads up to length + 16 bytes from from (and at least Blocks
+// blocks), and writes as many into the field.
 template <std::size_t Blocks, std::size_t FieldSize>
 inline void put_known_text(char (&field)[FieldSize], const char* from, std::size_t length) {
-  static_assert(Blocks * kBlockSize <= 64 && Blocks * kBlockSize <= FieldSize);
+  // Offsets and counts of the fixed copy must fit a signed byte.
+  static_assert(Blocks * kBlockSize <= 128 && Blocks * kBlockSize <= FieldSize);
   if (length < Blocks * kBlockSize) {
     constexpr Bytes kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const Bytes count = Bytes{} + static_cast<signed char>(length);

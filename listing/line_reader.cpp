@@ -13,8 +13,11 @@
 // tests/listing/fast_path_differential_test.cpp.
 #include "listing/line_reader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
+#include "listing/byte_block.h"
 #include "listing/find_byte.h"
 #include "listing/line_prefilter.h"
 
@@ -40,6 +43,7 @@ bool LineReader::refill() {
   next_ = block_;
   limit_ = block_ + got;
   carriage_return_ = ctrl_z_ = lone_carriage_return_ = skip_wait_ = nullptr;
+  special_ = block_;
   return true;
 }
 
@@ -48,7 +52,8 @@ const char* LineReader::next_special(const char* from) {
     carriage_return_ = find_byte(from, limit_, '\r');
   }
   if (ctrl_z_ == nullptr || ctrl_z_ < from) ctrl_z_ = find_byte(from, limit_, kCtrlZ);
-  return carriage_return_ < ctrl_z_ ? carriage_return_ : ctrl_z_;
+  special_ = carriage_return_ < ctrl_z_ ? carriage_return_ : ctrl_z_;
+  return special_;
 }
 
 const char* LineReader::next_lone_special(const char* from) {
@@ -63,6 +68,29 @@ const char* LineReader::next_lone_special(const char* from) {
 
 int LineReader::read_line(char (&line)[kLineBufferSize]) {
   if (ended_) return -1;
+  // The usual line: shorter than 127 characters, with no carriage return or
+  // Ctrl-Z in the 128 bytes from its start, all of them in the block. Its
+  // newline is found and the line copied, with NULs after it, by a fixed
+  // number of block steps, without a call or a branch on its length.
+  // special_ is no further than the block's end, so that is in reach too.
+  constexpr std::ptrdiff_t kQuickSpan = 128;
+  if (special_ - next_ >= kQuickSpan) {
+    const auto is_newline = [](block::Bytes b) { return b == '\n'; };
+    const std::uint64_t first = block::mark_bits<4>(next_, is_newline);
+    const std::uint64_t second = block::mark_bits<4>(next_ + kQuickSpan / 2, is_newline);
+    const auto newline = first != 0 ? std::countr_zero(first) : 64 + std::countr_zero(second);
+    if (newline < kQuickSpan - 1) {
+      const int length = newline + 1;
+      block::put_known_text<kQuickSpan / block::kBlockSize>(line, next_,
+                                                            static_cast<std::size_t>(length));
+      next_ += length;
+      return length;
+    }
+  }
+  return read_line_in_steps(line);
+}
+
+int LineReader::read_line_in_steps(char (&line)[kLineBufferSize]) {
   std::size_t length = 0;
   for (;;) {
     if (next_ == limit_ && !refill()) {

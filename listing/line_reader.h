@@ -8,7 +8,9 @@
 //
 // The input is read in large blocks. Where the next carriage return and
 // Ctrl-Z of a block are is found once, with memchr over the block, and kept
-// until the reading passes them, so a line costs one memchr for its newline.
+// until the reading passes them. A short line well before them is found
+// and copied sixteen bytes at a time, with a fixed number of steps; any
+// other line costs one memchr for its newline.
 // A read error ends the input, and the partial line read at that moment is
 // dropped.
 //
@@ -63,6 +65,10 @@ class LineReader {
   void skip_lines_without(const LinePrefilter& filter);
 
  private:
+  // read_line for every line that is not the usual short one: a memchr for
+  // its end, and a step for each special byte. Out of line, so that the
+  // usual line's path stays small.
+  [[gnu::noinline]] int read_line_in_steps(char (&line)[kLineBufferSize]);
   // Reads the next block; false at the end of the input or on a read error.
   bool refill();
   // The first carriage return or Ctrl-Z at or after from in the block, or
@@ -84,6 +90,10 @@ class LineReader {
   const char* carriage_return_ = nullptr;
   const char* ctrl_z_ = nullptr;
   const char* lone_carriage_return_ = nullptr;
+  // The earlier of carriage_return_ and ctrl_z_ as last worked out: no
+  // special byte lies between next_ and it. The block's start while not
+  // worked out yet.
+  const char* special_ = block_;
   // skip_lines_without does nothing while next_ is at or before this: what
   // lies there was looked at and must be read line by line.
   const char* skip_wait_ = nullptr;

@@ -1,7 +1,8 @@
 // Writing the title, directory headings and rows (see listing_format.h).
 // Rows are formatted by hand straight into the output buffer, texts and
-// numbers a word at a time (listing/word_scan.h): no printf and no library
-// call per field, and few branches whose outcome changes from row to row.
+// numbers a word or a block at a time (listing/word_scan.h,
+// listing/byte_block.h): no printf and no library call per field, and few
+// branches whose outcome changes from row to row.
 //
 //   file_name "SORT-LINES.TXT", type 7, length 20736, date 881215,
 //   description "Sorts"  ->  "SORT-LINES.T  A   20736  881215  Sorts\n"
@@ -10,9 +11,11 @@
 // tests/listing/record_row_differential_test.cpp.
 #include "listing/listing_format.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "listing/byte_block.h"
 #include "listing/platform.h"
 #include "listing/word_scan.h"
 
@@ -25,8 +28,8 @@ constexpr std::size_t kDateColumns = 6;
 // Name, letter, two numbers of at most 11 characters, a whole description,
 // the separating blanks and the newline. Texts and blanks are stored a word
 // at a time, and the description's last word may reach up to the field
-// size past its start; the newline then overwrites the word's first byte
-// beyond the text.
+// size past its start (a short one is stored as 64 bytes); the newline
+// then overwrites the first byte beyond the text.
 constexpr std::size_t kRowSize = kNameColumns + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kTextFieldSize + 1;
 // The name is copied as two words and then blanked from its end for two
 // words.
@@ -43,15 +46,10 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The two digits of value (0 to 99) as the low 16 bits of a word, in the
-// byte order load_word gives.
-word::Word pair(std::uint32_t value) {
-  const auto* digits = reinterpret_cast<const unsigned char*>(kDigitPairs) + std::size_t{2} * value;
-  return word::Word{digits[0]} | word::Word{digits[1]} << 8;
-}
-
-// Appends value in decimal, right-aligned in at least width columns.
-char* put_number(char* at, std::int32_t value, std::size_t width) {
+// Appends value in decimal, right-aligned in at least width columns. Out
+// of line: only numbers too wide for their column (or negative) come here,
+// and put_column_number stays small enough to be inlined.
+[[gnu::noinline]] char* put_number(char* at, std::int32_t value, std::size_t width) {
   char digits[11];  // "-2147483648"
   char* const end = digits + sizeof digits;
   char* first = end;
@@ -81,22 +79,18 @@ char* put_number(char* at, std::int32_t value, std::size_t width) {
 // the processor could not predict from row to row). The leading digits
 // beyond the column are zeros and are shifted out; the zeros left in front
 // of the first significant digit become blanks. The word may overwrite up to
-// two bytes past the column, which the caller writes next.
-char* put_column_number(char* at, std::int32_t value, std::size_t width) {
+// two bytes past the column, which the caller writes next. Inlined, so that
+// the width is a constant in each use.
+[[gnu::always_inline]] inline char* put_column_number(char* at, std::int32_t value,
+                                                      std::size_t width) {
   static_assert(kLengthColumns <= word::kWordSize && kDateColumns <= word::kWordSize);
   if (value < 0 || value >= kColumnLimit[width]) return put_number(at, value, width);
-  const auto high = static_cast<std::uint32_t>(value) / 10000;
-  const auto low = static_cast<std::uint32_t>(value) % 10000;
-  // The four pairs are put together in a register: stored into a small
-  // buffer and loaded back as one word, they would wait for the stores.
   const word::Word digits =
-      pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
-  const word::Word w = digits >> (8 * (word::kWordSize - width));
-  // The first byte that is not '0', but never past the last column: 0 is "0".
-  const word::Word significant =
-      (w ^ (word::kOnes * '0')) | (word::Word{0xff} << (8 * (width - 1)));
+      word::eight_digits(static_cast<std::uint32_t>(value)) >> (8 * (word::kWordSize - width));
+  // The first digit that is not 0, but never past the last column: 0 is "0".
+  const word::Word significant = digits | (word::Word{0xff} << (8 * (width - 1)));
   const word::Word blanks = (word::Word{1} << (8 * word::first_byte(significant))) - 1;
-  word::store_word(at, (w & ~blanks) | (kBlanks & blanks));
+  word::store_word(at, ((digits + word::kOnes * '0') & ~blanks) | (kBlanks & blanks));
   return at + width;
 }
 
@@ -111,6 +105,19 @@ char* put_field_text(char* at, const char (&text)[kTextFieldSize]) {
     if (zero != 0) return at + i + word::first_byte(zero);
   }
   return at + kTextFieldSize - 1;  // no terminator: the field's 255 characters
+}
+
+// put_field_text for the description: one whose end lies in its first 64
+// bytes (nearly all) is copied as four blocks, its end found from one mask
+// rather than by a loop that stops after a varying number of words.
+char* put_description(char* at, const char (&text)[kTextFieldSize]) {
+  constexpr std::size_t kBlocks = 4;
+  const std::uint64_t ends = block::mark_bits<kBlocks>(text, [](block::Bytes b) { return b == 0; });
+  if (ends == 0) return put_field_text(at, text);
+  for (std::size_t i = 0; i < kBlocks * block::kBlockSize; i += block::kBlockSize) {
+    block::store_block(at + i, block::load_block(text + i));
+  }
+  return at + std::countr_zero(ends);
 }
 
 // The file name's length in the Filename column (at most 12), without a
@@ -202,7 +209,7 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
   at = put_blanks(at, 2);
   at = put_column_number(at, record.date, kDateColumns);
   at = put_blanks(at, 2);
-  at = put_field_text(at, record.description);
+  at = put_description(at, record.description);
   *at++ = '\n';
   if (direct) {
     out.commit(static_cast<std::size_t>(at - row));

@@ -9,6 +9,7 @@
 //   first_byte(bytes_equal(load_word("AB\"C..."), '"'))   2
 //   leading_digits(load_word("51200,8,"))          5
 //   digits_value(load_word("51200,8,"), 5)         51200
+//   eight_digits(51200)                            bytes 0 0 0 5 1 2 0 0
 //
 // Callers keep every load and store inside their own arrays; nothing here
 // reads past the eight bytes it is given.
@@ -96,6 +97,22 @@ inline std::uint32_t digits_value(Word w, std::size_t count) {
   v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
   v = (v * 10000 + (v >> 32)) & 0x00000000ffffffff;
   return static_cast<std::uint32_t>(v);
+}
+
+// The eight decimal digits of value (below 100,000,000), leading zeros
+// included, one per byte as 0 to 9 (add '0' to each for the characters),
+// the first digit lowest: the inverse of digits_value. Each step splits
+// every lane of the word in two at once, dividing by a multiply and a
+// shift that are exact over the lane's range: 8 digits into two lanes of 4,
+// those into lanes of 2, then into single digits.
+inline Word eight_digits(std::uint32_t value) {
+  const Word fours = Word{value / 10000} | Word{value % 10000} << 32;
+  // x / 100 is (x * 10486) >> 20 for x below 10,000 (x * 10486 < 2^27).
+  const Word hundreds = ((fours * 10486) >> 20) & 0x0000007f0000007f;
+  const Word twos = hundreds | (fours - hundreds * 100) << 16;
+  // x / 10 is (x * 103) >> 10 for x below 100 (x * 103 < 2^14).
+  const Word tens = ((twos * 103) >> 10) & 0x000f000f000f000f;
+  return tens | (twos - tens * 10) << 8;
 }
 
 }  // namespace varlok::word

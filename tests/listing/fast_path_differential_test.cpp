@@ -178,6 +178,31 @@ TEST(FastPathDifferential, ReadersDeliverTheSameLines) {
   }
 }
 
+// The reader takes a line whole when it is shorter than 127 characters and
+// no carriage return or Ctrl-Z lies within 128 bytes of its start: lines
+// of every length around that limit, each followed by a special byte at
+// every distance around it, in a block large enough for the quick path and
+// in blocks that end near it.
+TEST(FastPathDifferential, ReadersAgreeAroundTheQuickLineLimit) {
+  for (std::size_t length = 120; length <= 131; ++length) {
+    for (std::size_t distance = length; distance <= 132; ++distance) {
+      for (char special : {'\r', '\x1a', '\0'}) {
+        std::string input = std::string(length - 1, 'x') + "\n";
+        input += std::string(distance - length, 'y');
+        input += special;
+        input += "z\nlast\n";
+        input = input + input;
+        const auto want = lines_read(input, LineReader::kBlockSize, true);
+        for (std::size_t block :
+             {LineReader::kBlockSize, length + 1, std::size_t{128}, std::size_t{129}}) {
+          ASSERT_EQ(lines_read(input, block, false), want)
+              << "length " << length << " distance " << distance << " block " << block;
+        }
+      }
+    }
+  }
+}
+
 TEST(FastPathDifferential, ListingsAreTheSameBytes) {
   Generator generate(2024u);
   int failures = 0;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace varlok::word {
 namespace {
@@ -123,6 +125,29 @@ TEST(WordScan, DigitsValueMatchesTheDecimalValue) {
       if (i < count) digits += text[i];
     }
     EXPECT_EQ(digits_value(load_word(text), count), std::stoul(digits)) << digits;
+  }
+}
+
+// eight_digits against snprintf's "%08u": the edges of every lane split
+// (multiples of 10, 100 and 10,000 and the values next to them), then
+// random values over the whole range.
+TEST(WordScan, EightDigitsAreTheDecimalDigitsFirstLowest) {
+  std::vector<std::uint32_t> values = {0, 99999999};
+  for (std::uint32_t power = 1; power <= 10000000; power *= 10) {
+    for (std::uint32_t v : {power - 1, power, power + 1, 9 * power, 9 * power + power - 1}) {
+      values.push_back(v);
+    }
+  }
+  std::mt19937 random(8);
+  for (int n = 0; n < 20000; ++n)
+    values.push_back(static_cast<std::uint32_t>(random() % 100000000));
+  for (std::uint32_t v : values) {
+    char want[kWordSize + 1];
+    std::snprintf(want, sizeof want, "%08u", static_cast<unsigned>(v));
+    char got[kWordSize + 1] = {};
+    store_word(got, eight_digits(v) + kOnes * '0');
+    ASSERT_STREQ(got, want) << v;
+    ASSERT_EQ(digits_value(eight_digits(v) + kOnes * '0', kWordSize), v);
   }
 }
 
