@@ -15,6 +15,7 @@
 #ifndef VARLOK_LISTING_BYTE_BLOCK_H
 #define VARLOK_LISTING_BYTE_BLOCK_H
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -81,38 +82,40 @@ inline std::uint64_t mark_bits(const char* p, Mark mark) {
   return bits;
 }
 
-// The block at from with its bytes from count on cleared (count may be
-// negative, or 16 and more, to keep none or all).
-inline Bytes first_bytes(const char* from, int count) {
-  constexpr Bytes kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  const int clamped = count < 0 ? 0 : count > 16 ? 16 : count;
-  return load_block(from) & (kIndex < static_cast<signed char>(clamped));
+// Byte j of the result is set (-1) when offset + j < count, and clear
+// otherwise, for any count up to 128 and offset up to 112: one load from a
+// table of 128 set bytes and 128 clear ones, instead of a broadcast and a
+// compare.
+inline Bytes bytes_below(std::size_t count, std::size_t offset) {
+  static constexpr auto kTable = [] {
+    std::array<signed char, 256> t{};
+    for (std::size_t i = 0; i < 128; ++i) t[i] = -1;
+    return t;
+  }();
+  Bytes b;
+  std::memcpy(&b, kTable.data() + 128 - count + offset, kBlockSize);
+  return b;
 }
 
-// Copies the length bytes at from into the field and ends them with NULs
-// up to the next block edge, storing whole blocks only: the terminator is
-// written with the text's last bytes, so a later word load of the field
-// does not wait on a separate byte store. A text shorter than Blocks blocks
-// (at most eight) takes exactly that many stores, without a branch on its
-// length. Reads up to length + 16 bytes from from (and at least Blocks
-// blocks), and writes as many into the field.
+// Copies the length (below 128) bytes at from into the field and ends them
+// with NULs up to the next block edge, storing whole blocks only: the
+// terminator is written with the text's last bytes, so a later load of the
+// field does not wait on a separate byte store. A text shorter than Blocks
+// blocks (at most eight) takes exactly that many stores, without a branch
+// on its length. Reads up to length + 16 bytes from from (and at least
+// Blocks blocks), and writes as many into the field.
 template <std::size_t Blocks, std::size_t FieldSize>
 inline void put_known_text(char (&field)[FieldSize], const char* from, std::size_t length) {
-  // Offsets and counts of the fixed copy must fit a signed byte.
-  static_assert(Blocks * kBlockSize <= 128 && Blocks * kBlockSize <= FieldSize);
+  // The blocks of a text of up to 127 bytes end by byte 128.
+  static_assert(Blocks * kBlockSize <= 128 && FieldSize >= 128);
   if (length < Blocks * kBlockSize) {
-    constexpr Bytes kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    const Bytes count = Bytes{} + static_cast<signed char>(length);
-    for (std::size_t i = 0; i < Blocks; ++i) {
-      const auto offset = static_cast<signed char>(i * kBlockSize);
-      store_block(field + offset, load_block(from + offset) & (kIndex + offset < count));
+    for (std::size_t i = 0; i < Blocks * kBlockSize; i += kBlockSize) {
+      store_block(field + i, load_block(from + i) & bytes_below(length, i));
     }
     return;
   }
-  const int n = static_cast<int>(length);
   for (std::size_t i = 0; i <= length; i += kBlockSize) {
-    const int offset = static_cast<int>(i);
-    store_block(field + offset, first_bytes(from + offset, n - offset));
+    store_block(field + i, load_block(from + i) & bytes_below(length, i));
   }
 }
 

@@ -5,10 +5,11 @@
 //   stops at the 'x', so description keeps its old value.
 //
 // The usual line, short and well formed, is parsed from bit masks of its
-// quotes and commas instead (parse_marked_line): its items are found all at
+// quotes and commas instead (MarkedParse): its items are found all at
 // once rather than each from where the one before it ended, and the texts
 // are copied with a fixed number of stores. Every other line, and every line
-// given without its length, takes the cursor parse below.
+// given on its own rather than in a whole line buffer, takes the cursor
+// parse below.
 //
 // Tests: tests/listing/index_record_test.cpp,
 // tests/listing/record_row_differential_test.cpp.
@@ -165,10 +166,6 @@ class Cursor {
   const char* const end_;
 };
 
-block::Bytes is_quote_mark(block::Bytes b) {
-  return b == '"';
-}
-
 // Index of the lowest set bit of bits, or 64 when there is none.
 unsigned lowest(std::uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits));
@@ -178,75 +175,107 @@ unsigned lowest(std::uint64_t bits) {
 // the line buffer: the first 64 bytes, which must hold the first three
 // texts; 48 bytes from the comma after the file name, which then hold the
 // four numbers; and 64 bytes from the description's first character, which
-// must hold its end. Applies only when the line has the whole form, with
-// numbers of one to seven plain digits and a description that is either
-// closed by a quote or not empty; returns false, having changed nothing,
-// for every other line. For the lines it takes, the fields are exactly what
-// the cursor parse gives. The windows lie within the first 192 bytes.
+// must hold its end. The windows lie within the first 192 bytes.
+//
+// Applies only when the line has the whole form, with numbers of one to
+// eight plain digits and a description that is either closed by a quote or
+// not empty; run() returns false for every other line. Each step writes its
+// fields as soon as it has checked its part of the line, because the cursor
+// parse, which takes the items in order, would write the same values to
+// them before reaching anything after: when a later step hands the line to
+// the cursor parse, that parse writes those fields again, identically.
 //
 //   "P","N","F",1,22,7,4444,"d"   quotes at 0 2 4 6 8 10, commas at 11 13
 //                                 16 18 23, quote at 24, "d" ends at 26
-bool parse_marked_line(const char (&line)[kLineScanSize], IndexRecord& record) {
-  if (line[0] != '"') return false;
+class MarkedParse {
+ public:
+  MarkedParse(const char (&line)[kLineScanSize], IndexRecord& record)
+      : line_(line), record_(record) {}
+
+  bool run() { return line_[0] == '"' && texts() && numbers() && description(); }
+
+ private:
   // The first three texts: quotes 1 and 2, and 3 and 4, frame the ","
   // between them; quote 5 closes the file name. No NUL may come before it.
-  std::uint64_t quotes = block::mark_bits<4>(line, is_quote_mark) & ~std::uint64_t{1};
-  const std::uint64_t zeros = block::mark_bits<4>(line, [](block::Bytes b) { return b == 0; });
-  unsigned quote[6] = {0, 0, 0, 0, 0, 0};
-  for (std::size_t i = 1; i < 6; ++i) {
-    quote[i] = lowest(quotes);
-    quotes &= quotes - 1;
-  }
-  if (quote[5] == 64 || zeros << (63 - quote[5]) != 0) return false;
-  if (quote[2] != quote[1] + 2 || line[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
-      line[quote[3] + 1] != ',') {
-    return false;
+  bool texts() {
+    std::uint64_t quotes =
+        block::mark_bits<4>(line_, [](block::Bytes b) { return b == '"'; }) & ~std::uint64_t{1};
+    const std::uint64_t zeros = block::mark_bits<4>(line_, [](block::Bytes b) { return b == 0; });
+    unsigned quote[6] = {0, 0, 0, 0, 0, 0};
+    for (std::size_t i = 1; i < 6; ++i) {
+      quote[i] = lowest(quotes);
+      quotes &= quotes - 1;
+    }
+    if (quote[5] == 64 || zeros << (63 - quote[5]) != 0) return false;
+    if (quote[2] != quote[1] + 2 || line_[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
+        line_[quote[3] + 1] != ',') {
+      return false;
+    }
+    block::put_known_text<1>(record_.dir_prefix, line_ + 1, quote[1] - 1);
+    block::put_known_text<2>(record_.dir_name, line_ + quote[2] + 1, quote[3] - quote[2] - 1);
+    block::put_known_text<1>(record_.file_name, line_ + quote[4] + 1, quote[5] - quote[4] - 1);
+    numbers_ = line_ + quote[5] + 1;
+    return true;
   }
 
   // The numbers: each between two of the five commas that start at the one
   // right after quote 5, the last of them followed by the description's
-  // opening quote. Their digits leave no room for a quote or a NUL.
-  const char* const numbers = line + quote[5] + 1;
-  std::uint64_t commas = block::mark_bits<3>(numbers, [](block::Bytes b) { return b == ','; });
-  if ((commas & 1) == 0) return false;
-  unsigned comma[5];
-  for (unsigned& c : comma) {
-    c = lowest(commas);
-    commas &= commas - 1;
-  }
-  if (comma[4] == 64 || numbers[comma[4] + 1] != '"') return false;
-  std::uint32_t value[4];
-  for (std::size_t i = 0; i < 4; ++i) {
-    // Up to seven digits and the comma after them, all in one word.
-    const unsigned digits = comma[i + 1] - comma[i] - 1;
-    const word::Word w = word::load_word(numbers + comma[i] + 1);
-    if (digits - 1 >= word::kWordSize - 1 || word::leading_digits(w) != digits) return false;
-    value[i] = word::digits_value(w, digits);
+  // opening quote. Every byte up to that last comma must be a digit or a
+  // comma, which leaves no room for a quote or a NUL, and each number has
+  // one to eight digits, all of them inside one word.
+  bool numbers() {
+    std::uint64_t commas = block::mark_bits<3>(numbers_, [](block::Bytes b) { return b == ','; });
+    const std::uint64_t digits_or_commas = block::mark_bits<3>(
+        numbers_, [](block::Bytes b) { return ((b >= '0') & (b <= '9')) | (b == ','); });
+    if ((commas & 1) == 0) return false;
+    unsigned comma[5];
+    for (unsigned& c : comma) {
+      c = lowest(commas);
+      commas &= commas - 1;
+    }
+    if (comma[4] == 64 || numbers_[comma[4] + 1] != '"') return false;
+    const std::uint64_t span = (std::uint64_t{2} << comma[4]) - 1;
+    unsigned widest = 0;
+    unsigned digits[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+      digits[i] = comma[i + 1] - comma[i] - 1;
+      widest |= digits[i] - 1;  // beyond 7 for an empty or a long number
+    }
+    if ((digits_or_commas & span) != span || widest >= word::kWordSize) return false;
+    const auto value = [&](std::size_t i) {
+      return word::digits_value(word::load_word(numbers_ + comma[i] + 1), digits[i]);
+    };
+    constexpr std::uint32_t kShortMax = std::numeric_limits<std::int16_t>::max();
+    const std::uint32_t extra_number = value(0);
+    const std::uint32_t type_code = value(2);
+    record_.extra_number =
+        static_cast<std::int16_t>(extra_number < kShortMax ? extra_number : kShortMax);
+    record_.length = static_cast<std::int32_t>(value(1));
+    record_.type_code = static_cast<std::int16_t>(type_code < kShortMax ? type_code : kShortMax);
+    record_.date = static_cast<std::int32_t>(value(3));
+    description_ = numbers_ + comma[4] + 2;
+    return true;
   }
 
   // The description runs to its closing quote or to the line's end.
-  const char* const description = numbers + comma[4] + 2;
-  const unsigned description_length = lowest(
-      block::mark_bits<4>(description, [](block::Bytes b) { return (b == '"') | (b == 0); }));
-  if (description_length == 64) return false;
-  if (description[description_length] != '"' && description_length == 0) return false;
+  bool description() {
+    const unsigned length = lowest(
+        block::mark_bits<4>(description_, [](block::Bytes b) { return (b == '"') | (b == 0); }));
+    if (length == 64 || (length == 0 && description_[0] != '"')) return false;
+    block::put_known_text<4>(record_.description, description_, length);
+    return true;
+  }
 
-  constexpr std::uint32_t kShortMax = std::numeric_limits<std::int16_t>::max();
-  block::put_known_text<1>(record.dir_prefix, line + 1, quote[1] - 1);
-  block::put_known_text<2>(record.dir_name, line + quote[2] + 1, quote[3] - quote[2] - 1);
-  block::put_known_text<1>(record.file_name, line + quote[4] + 1, quote[5] - quote[4] - 1);
-  record.extra_number = static_cast<std::int16_t>(value[0] < kShortMax ? value[0] : kShortMax);
-  record.length = static_cast<std::int32_t>(value[1]);
-  record.type_code = static_cast<std::int16_t>(value[2] < kShortMax ? value[2] : kShortMax);
-  record.date = static_cast<std::int32_t>(value[3]);
-  block::put_known_text<4>(record.description, description, description_length);
-  return true;
-}
+  const char (&line_)[kLineScanSize];
+  IndexRecord& record_;
+  const char* numbers_ = nullptr;
+  const char* description_ = nullptr;
+};
 
 }  // namespace
 
 void parse_record_in_buffer(const char (&line)[kLineScanSize], IndexRecord& record) {
-  if (!parse_marked_line(line, record)) parse_record(&line[0], record);
+  if (!MarkedParse(line, record).run()) parse_record(&line[0], record);
 }
 
 void parse_record(const char* line, IndexRecord& record) {

@@ -31,9 +31,8 @@ constexpr std::size_t kDateColumns = 6;
 // size past its start (a short one is stored as 64 bytes); the newline
 // then overwrites the first byte beyond the text.
 constexpr std::size_t kRowSize = kNameColumns + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kTextFieldSize + 1;
-// The name is copied as two words and then blanked from its end for two
-// words.
-static_assert(kNameColumns + 2 * word::kWordSize <= kRowSize);
+// The name column is written as one block.
+static_assert(kNameColumns < block::kBlockSize && block::kBlockSize <= kRowSize);
 
 constexpr word::Word kBlanks = word::kOnes * ' ';
 // 10 to the power of the column width: the first value too wide for it.
@@ -120,16 +119,15 @@ char* put_description(char* at, const char (&text)[kTextFieldSize]) {
   return at + std::countr_zero(ends);
 }
 
-// The file name's length in the Filename column (at most 12), without a
-// branch on where its terminator lies.
-std::size_t name_length(const char (&name)[kTextFieldSize]) {
-  static_assert(kNameColumns <= 2 * word::kWordSize);
-  const std::size_t first = word::first_byte_or_end(word::zero_bytes(word::load_word(name)));
-  const std::size_t second =
-      word::first_byte_or_end(word::zero_bytes(word::load_word(name + word::kWordSize)));
-  // The second word counts only when the first has no terminator.
-  const std::size_t length = first + (first / word::kWordSize) * second;
-  return length < kNameColumns ? length : kNameColumns;
+// The Filename column: the file name's first twelve characters, then
+// blanks, as one block (its last four bytes blank, for the caller to
+// overwrite), without a branch on where the name ends.
+void put_name(char* at, const char (&name)[kTextFieldSize]) {
+  const block::Bytes text = block::load_block(name);
+  const auto length = static_cast<std::size_t>(
+      std::countr_zero(block::mask_bits(text == 0) | std::uint32_t{1} << kNameColumns));
+  const block::Bytes keep = block::bytes_below(length, 0);
+  block::store_block(at, (text & keep) | ((block::Bytes{} + ' ') & ~keep));
 }
 
 char* put_blanks(char* at, std::size_t count) {
@@ -137,17 +135,16 @@ char* put_blanks(char* at, std::size_t count) {
   return at + count;
 }
 
-// strcmp(a, b) == 0 for two field texts, a word at a time.
+// strcmp(a, b) == 0 for two field texts, a block at a time: they are equal
+// when, at the first place where they differ or a ends, a ends and b
+// holds the same (its terminator too).
 bool same_text(const char (&a)[kTextFieldSize], const char (&b)[kTextFieldSize]) {
-  for (std::size_t i = 0; i < kTextFieldSize; i += word::kWordSize) {
-    const word::Word x = word::load_word(a + i);
-    const word::Word differ = x ^ word::load_word(b + i);
-    const word::Word end = word::zero_bytes(x);
-    if (differ != 0) {
-      // Equal only when the first difference lies past a's terminator.
-      return end != 0 && word::first_byte(end) < word::first_byte(differ);
-    }
-    if (end != 0) return true;
+  for (std::size_t i = 0; i < kTextFieldSize; i += block::kBlockSize) {
+    const block::Bytes x = block::load_block(a + i);
+    const std::uint32_t same = block::mask_bits(x == block::load_block(b + i));
+    const std::uint32_t end = block::mask_bits(x == 0);
+    const std::uint32_t stop = (~same | end) & 0xffff;
+    if (stop != 0) return ((end & same) >> std::countr_zero(stop) & 1) != 0;
   }
   return true;
 }
@@ -197,11 +194,7 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
   char local[kRowSize];
   char* const row = direct ? out.reserve(kRowSize) : local;
   char* at = row;
-  const std::size_t name = name_length(record.file_name);
-  word::store_word(at, word::load_word(record.file_name));
-  word::store_word(at + word::kWordSize, word::load_word(record.file_name + word::kWordSize));
-  word::store_word(at + name, kBlanks);
-  word::store_word(at + name + word::kWordSize, kBlanks);
+  put_name(at, record.file_name);
   at += kNameColumns + 2;
   *at++ = type_letter(record);
   *at++ = ' ';

@@ -67,16 +67,6 @@ inline std::size_t first_byte(Word mask) {
   return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
 }
 
-// Index of the lowest byte with any bit set in mask, or 8 when mask is 0;
-// mask may only have the high bit of a byte set (as zero_bytes gives).
-// Without a branch: the lowest mark, moved to the bottom of its byte, picks
-// that byte's index out of a multiplier holding 7, 6, ... 0 from the top.
-inline std::size_t first_byte_or_end(Word mask) {
-  const Word lowest = (mask & (0 - mask)) >> 7;
-  return static_cast<std::size_t>((lowest * 0x0001020304050607) >> 56) +
-         kWordSize * static_cast<std::size_t>(mask == 0);
-}
-
 // How many of w's bytes, from the first, are decimal digits (0 to 8).
 inline std::size_t leading_digits(Word w) {
   // A digit is 0x30 to 0x39: high half 3, and still 3 after adding 6. A sum

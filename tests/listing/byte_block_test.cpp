@@ -1,6 +1,7 @@
 // Tests for listing/byte_block.h: the bit masks against a loop over the
-// bytes, the word-arithmetic move-mask against the vector one, and the known
-// length copy at every length, for what it writes and what it leaves alone.
+// bytes, the word-arithmetic move-mask against the vector one, the table of
+// leading marks, and the known length copy at every length, for what it
+// writes and what it leaves alone.
 #include "listing/byte_block.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ template <std::size_t Blocks>
 void check_every_length() {
   std::mt19937 random(13);
   char from[256];
-  for (std::size_t length = 0; length <= 126; ++length) {
+  for (std::size_t length = 0; length <= 127; ++length) {
     fill(from, sizeof from, random);
     char field[256];
     std::memset(field, '#', sizeof field);
@@ -78,16 +79,17 @@ TEST(ByteBlock, PutKnownTextCopiesEveryLengthAndEndsItWithNuls) {
   check_every_length<1>();
   check_every_length<2>();
   check_every_length<4>();
+  check_every_length<8>();
 }
 
-TEST(ByteBlock, FirstBytesKeepsTheCountClampedToTheBlock) {
-  const char from[] = "ABCDEFGHIJKLMNOP";
-  for (int count : {-20, -1, 0, 1, 7, 15, 16, 17, 100}) {
-    char out[kBlockSize];
-    store_block(out, first_bytes(from, count));
-    const int kept = count < 0 ? 0 : count > 16 ? 16 : count;
-    for (int i = 0; i < 16; ++i) {
-      ASSERT_EQ(out[i], i < kept ? from[i] : '\0') << "count " << count << " byte " << i;
+TEST(ByteBlock, BytesBelowMarksThePositionsBeforeTheCount) {
+  for (std::size_t count = 0; count <= 128; ++count) {
+    for (std::size_t offset = 0; offset <= 112; ++offset) {
+      const Bytes marks = bytes_below(count, offset);
+      for (std::size_t j = 0; j < kBlockSize; ++j) {
+        ASSERT_EQ(marks[j], offset + j < count ? -1 : 0)
+            << "count " << count << " offset " << offset << " byte " << j;
+      }
     }
   }
 }

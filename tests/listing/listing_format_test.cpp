@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -163,6 +164,29 @@ TEST(ListingFormat, LongDirectoryTextsAreComparedWhole) {
   });
   EXPECT_EQ(listing, heading("P" + common + "1") + "A             A       1       1  \n" +
                          heading("P" + common + "2") + "B             A       1       1  \n");
+}
+
+// Whatever a field holds past its terminator (what an earlier, longer text
+// left there) plays no part in the section test.
+TEST(ListingFormat, SectionTestStopsAtTheTextsEnds) {
+  const auto record_with_litter = [](char litter) {
+    IndexRecord r;
+    for (char* text : {r.dir_prefix, r.dir_name}) {
+      std::fill(text, text + 40, litter);
+      text[0] = 'B';
+      text[1] = '\0';
+    }
+    std::snprintf(r.file_name, sizeof r.file_name, "%c", litter);
+    r.type_code = 7;
+    return r;
+  };
+  const std::string listing = rendered([&](TextOutput& out) {
+    ListingState state;
+    for (char litter : {'X', 'Y', '\0'}) print_record(out, record_with_litter(litter), state);
+  });
+  EXPECT_EQ(listing, heading("BB") + "X             A       0       0  \n" +
+                         "Y             A       0       0  \n" +
+                         "              A       0       0  \n");
 }
 
 }  // namespace

@@ -51,7 +51,6 @@ TEST(WordScan, BytesEqualFindsTheFirstMatchExactly) {
         const Word mask = target == 0 ? zero_bytes(w) : bytes_equal(w, static_cast<char>(target));
         ASSERT_NE(mask, 0u) << "target " << target << " at " << at;
         EXPECT_EQ(first_byte(mask), at) << "target " << target << " before " << before;
-        EXPECT_EQ(first_byte_or_end(mask), at) << "target " << target << " before " << before;
       }
     }
   }
@@ -72,8 +71,6 @@ TEST(WordScan, NoMatchGivesAnEmptyMask) {
   EXPECT_EQ(zero_bytes(load_word(text)), 0u);
   EXPECT_EQ(bytes_equal(load_word(text), '"'), 0u);
   EXPECT_NE(bytes_equal(load_word(text), 'H'), 0u);
-  EXPECT_EQ(first_byte_or_end(zero_bytes(load_word(text))), kWordSize);
-  EXPECT_EQ(first_byte_or_end(bytes_equal(load_word(text), 'H')), kWordSize - 1);
 }
 
 // leading_digits against isdigit, for every byte value right after a run of
