@@ -1,15 +1,17 @@
-// Sixteen bytes at a time for the record parser: where the quotes, commas
-// and NULs of up to 64 bytes of a line lie, as a bit mask, and copies of a
-// text whose length is already known. Written with the compilers' vector extension,
-// which g++ and clang lower to the target's vector unit (SSE2, NEON) or to
-// plain words; only the step from a byte mask to a bit mask names an
-// instruction, SSE2's pmovmskb, and has a word-arithmetic twin elsewhere.
+// Sixteen bytes at a time for the line reader, the record parser and the
+// row printer: where the newlines, quotes, commas or NULs of up to 64 bytes
+// lie, as a bit mask, and copies of a text whose length is already known.
+// Written with the compilers' vector extension, which g++ and clang lower
+// to the target's vector unit (SSE2, NEON) or to plain words; only the step
+// from a byte mask to a bit mask names an instruction, SSE2's pmovmskb, and
+// it has a word-arithmetic twin for other processors.
 //
 //   mark_bits<4>("\"A\",\"B\",...", is_quote)   bits 0, 2, 4, 6, ...
 //   put_known_text<1>(field, "MAZE.EXE\",2", 8)   field "MAZE.EXE", NUL-filled
 //
 // Every load and store is a whole block of 16 bytes; the callers keep them
-// inside their arrays (the record parser reads a 256-byte line buffer).
+// inside their arrays (the record parser reads the 256-byte line buffer,
+// the reader the 128 bytes ahead of it in its input block).
 //
 // Tests: tests/listing/byte_block_test.cpp.
 #ifndef VARLOK_LISTING_BYTE_BLOCK_H
