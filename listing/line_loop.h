@@ -1,10 +1,11 @@
 // The line loop of a listing: read a line, select it, parse and print it.
 //
 // Two paths give the same bytes. The plain one follows the rules step by
-// step: each line is read a byte at a time and handed to select_line. The
-// fast one reads with memchr over whole blocks, skips lines that cannot hold
-// the program's required literal before reading them (LinePrefilter), and
-// searches the line in place when no folding is needed. The listing uses
+// step: each line is read a byte at a time, handed to select_line and
+// parsed by parse_record. The fast one reads whole blocks (read_line), skips
+// lines that cannot hold the program's required literal before reading them
+// (LinePrefilter), searches the line in place when no folding is needed and
+// parses it from the line buffer (parse_record_in_buffer). The listing uses
 // the fast path; the plain one is its reference in tests.
 //
 //   list_lines(reader, false, out, LinePath::fast)   writes the rows

@@ -26,10 +26,10 @@ constexpr std::size_t kNameColumns = 12;
 constexpr std::size_t kLengthColumns = 7;
 constexpr std::size_t kDateColumns = 6;
 // Name, letter, two numbers of at most 11 characters, a whole description,
-// the separating blanks and the newline. Texts and blanks are stored a word
-// at a time, and the description's last word may reach up to the field
-// size past its start (a short one is stored as 64 bytes); the newline
-// then overwrites the first byte beyond the text.
+// the separating blanks and the newline. Texts are stored whole blocks or
+// words at a time: the name as one block, a short description as 64 bytes
+// and a longer one in words that may reach up to the field size past its
+// start; the newline then overwrites the first byte beyond the text.
 constexpr std::size_t kRowSize = kNameColumns + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kTextFieldSize + 1;
 // The name column is written as one block.
 static_assert(kNameColumns < block::kBlockSize && block::kBlockSize <= kRowSize);
