@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
+
+#include "fuzz/record_row_case.h"
 
 namespace varlok {
 namespace {
@@ -17,19 +19,6 @@ std::string fields(const IndexRecord& r) {
          std::to_string(r.extra_number) + "|" + std::to_string(r.length) + "|" +
          std::to_string(r.type_code) + "|" + std::to_string(r.date) + "|" + r.description;
 }
-
-// A line buffer as the driver's: the line, its terminator, then the bytes
-// of a well-formed line that a parse reading past the end would take in.
-struct LineBuffer {
-  char bytes[kLineScanSize];
-  explicit LineBuffer(const std::string& line) {
-    static constexpr char kLitter[] = "\"Q\",\"R\",\"S\",9,9,9,9,\"t\"\n";
-    for (std::size_t i = 0; i < kLineScanSize; ++i) bytes[i] = kLitter[i % (sizeof kLitter - 1)];
-    const std::size_t n = line.size() < kLineScanSize ? line.size() : kLineScanSize - 1;
-    std::memcpy(bytes, line.data(), n);
-    bytes[n] = '\0';
-  }
-};
 
 // What the record holds before each case's line is parsed.
 IndexRecord previous_record() {
@@ -103,8 +92,9 @@ TEST_P(ParseRecordTest, Fields) {
 
 TEST_P(ParseRecordTest, FieldsFromALineBuffer) {
   IndexRecord record = previous_record();
-  const LineBuffer line(GetParam().line);
-  parse_record_in_buffer(line.bytes, record);
+  const std::string& line = GetParam().line;
+  const fuzz::LitteredBuffer buffer(line.data(), std::min(line.size(), kLineScanSize - 1));
+  parse_record_in_buffer(buffer.bytes, record);
   EXPECT_EQ(fields(record), GetParam().expected);
 }
 
@@ -135,7 +125,7 @@ TEST(ParseRecord, NulAnywhereInALineBufferEndsTheLine) {
     IndexRecord plain = previous_record();
     parse_record(cut.c_str(), plain);
     IndexRecord buffered = previous_record();
-    LineBuffer buffer(line);
+    fuzz::LitteredBuffer buffer(line.data(), line.size());
     buffer.bytes[at] = '\0';
     parse_record_in_buffer(buffer.bytes, buffered);
     EXPECT_EQ(fields(buffered), fields(plain)) << "NUL at " << at;
