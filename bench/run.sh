@@ -31,12 +31,11 @@ fi
 "$root/scripts/deps.sh" bench
 mkdir -p "$data" "$out" "$json"
 
-echo "== build (Release, with benchmarks)" >&2
-cmake -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DVARLOK_BUILD_BENCH=ON \
-  -DVARLOK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$work/build" -j "$(nproc)" --target varlok gen_index varlok_microbench >/dev/null
-varlok=$work/build/varlok
-gen=$work/build/bench/gen_index
+echo "== build (bench preset)" >&2
+(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench -j "$(nproc)" >/dev/null)
+build=$root/build/bench
+varlok=$build/varlok
+gen=$build/bench/gen_index
 awk_script=$root/bench/listing.awk
 # mawk when present: the fastest awk, so the hardest peer. The every-line
 # case also runs the listing under gawk, which is what "awk" starts on this
@@ -173,7 +172,7 @@ worst_skipped=$(worst_case worst-literal 'a*a*a*a*a*a*b')
 worst_matched=$(worst_case worst-class 'a*a*a*a*a*a*[b]')
 
 echo "== micro-benchmarks" >&2
-"$work/build/bench/varlok_microbench" --benchmark_min_time=0.2 >"$work/micro.txt" 2>/dev/null
+"$build/bench/varlok_microbench" --benchmark_min_time=0.2 >"$work/micro.txt" 2>/dev/null
 
 
 report=$work/results.md

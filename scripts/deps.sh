@@ -14,7 +14,7 @@ declare -A GROUPS_TABLE=(
   [windows]="g++-mingw-w64-x86-64 wine64"
   [cross]="g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user googletest"
   [package]="dpkg-dev file"
-  [lint]="clang-format clang-tidy"
+  [lint]="clang-format clang-tidy shellcheck"
 )
 
 wanted=()
