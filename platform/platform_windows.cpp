@@ -149,6 +149,7 @@ bool is_existing_program(const char* path) {
 // through a hard or symbolic link. False for devices and pipes, which have
 // none.
 bool disk_file_identity(int fd, BY_HANDLE_FILE_INFORMATION* info) {
+  if (fd < 0) return false;
   const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   return file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK &&
          GetFileInformationByHandle(file, info) != 0;
