@@ -101,15 +101,12 @@ Case windows_program(const std::string& name, const std::string& pager, const st
 // output, without a message, and every file stays as it was. Any other file
 // is created or emptied as usual.
 const Case kGuardCases[] = {
-    // The index is the listing file. Under wine a standard input inherited
-    // from a Linux process has no volume, so the Windows build cannot tell
-    // which file it is there; the stdin forms are run on POSIX only.
+    // The index is the listing file.
     {.name = "StdinIsTheDefaultListingFile",
      .args = {"-p"},
      .files = {{"more", kIndex}},
      .stdin_file = "more",
-     .expected_stdout = kListing,
-     .platforms = Platforms::kPosixOnly},
+     .expected_stdout = kListing},
     {.name = "PagerNamesTheIndexOfF",
      .args = {"-p", "-f", "a.idx"},
      .env = {"PAGER=a.idx"},
@@ -129,8 +126,7 @@ const Case kGuardCases[] = {
      .args = {"-p"},
      .files = {{"a.idx", kIndex}, hard_link("more", "a.idx")},
      .stdin_file = "a.idx",
-     .expected_stdout = kListing,
-     .platforms = Platforms::kPosixOnly},
+     .expected_stdout = kListing},
     {.name = "PagerIsASymlinkToTheIndex",
      .args = {"-p", "-f", "a.idx"},
      .env = {"PAGER=link.lst"},

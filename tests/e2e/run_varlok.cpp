@@ -125,6 +125,20 @@ void place(int fd, int target) {
   }
 }
 
+// Under wine a standard input that Linux opened has no volume, so the
+// Windows build could not tell which file it is. For a case that reads one
+// of its files, wine's cmd opens it, as a Windows console's "<" would:
+//   wine cmd /c "Z:\...\varlok.exe -p < more"
+// Wine's cmd also denies others write access to that file, so there a
+// listing file that is the input cannot be opened in any case.
+std::vector<std::string> through_wine_cmd(const std::vector<std::string>& words, const Case& c) {
+  const char* argv0 = std::getenv("VARLOK_E2E_ARGV0");
+  std::string line = argv0 != nullptr && *argv0 != '\0' ? argv0 : words.back();
+  for (const std::string& arg : c.args) line += " " + arg;
+  line += " < " + c.stdin_file;
+  return {words[0], "cmd", "/c", line};
+}
+
 }  // namespace
 
 std::vector<std::string> launcher_environment() {
@@ -193,6 +207,9 @@ Result run_varlok(const Case& c) {
   std::vector<std::string> argv_texts = words;
   if (!launched) argv_texts[0] = "varlok";  // so that messages read "varlok: ..."
   argv_texts.insert(argv_texts.end(), c.args.begin(), c.args.end());
+  if (launched && windows_console_build() && !c.stdin_file.empty()) {
+    argv_texts = through_wine_cmd(words, c);
+  }
   std::vector<char*> argv;
   for (std::string& text : argv_texts) argv.push_back(text.data());
   argv.push_back(nullptr);

@@ -73,7 +73,8 @@ struct Case {
   Stdin stdin_kind = Stdin::kBytes;
   Stdout stdout_kind = Stdout::kCaptured;
   std::vector<File> files{};  // created in the working directory before the run
-  std::string stdin_file{};   // when set, standard input is this file of `files`
+  std::string stdin_file{};   // when set, standard input is this file of `files`;
+                              // under wine, wine's cmd redirects it
   std::string expected_stdout{};
   std::string expected_stderr{};
   int expected_status = 0;
