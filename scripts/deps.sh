@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A GROUPS_TABLE=(
   [build]="cmake g++ make"
-  [test]="cmake g++ make libgtest-dev googletest mandoc groff dpkg-dev"
+  [test]="cmake g++ make libgtest-dev googletest mandoc groff dpkg-dev lintian"
   [clang]="clang libclang-rt-14-dev"
   [valgrind]="valgrind"
   [soak]="time"
@@ -15,6 +15,7 @@ declare -A GROUPS_TABLE=(
   [cross]="g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user googletest"
   [package]="dpkg-dev file"
   [lint]="clang-format clang-tidy shellcheck"
+  [lintian]="lintian"
 )
 
 wanted=()
