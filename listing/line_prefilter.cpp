@@ -46,7 +46,7 @@ int commonness(unsigned char c, bool fold) {
 
 LinePrefilter LinePrefilter::from_program(bool fold) {
   LinePrefilter filter;
-  filter.literal_ = required_literal(pattern_program);
+  filter.literal_ = current_program_facts().literal;
   filter.fold_ = fold;
   if (filter.literal_.length == 0) return filter;
   filter.active_ = true;

@@ -1,8 +1,8 @@
 // The prefilter: finds, in a stretch of raw input, where a line that can be
 // selected may be, so that the lines before it are skipped unread.
 //
-// It searches for the compiled program's required literal (see
-// pattern/required_literal.h). With -i the searched copy of a line is
+// It searches for the compiled program's required literal (one of its
+// facts; see pattern/required_literal.h). With -i the searched copy of a line is
 // folded, so a literal letter is found in either case in the raw input; a
 // literal holding a capital letter can then never be matched, and no line
 // is a candidate. The search looks for the literal's rarest character with
@@ -22,7 +22,7 @@
 
 #include <cstddef>
 
-#include "pattern/required_literal.h"
+#include "pattern/program.h"
 
 namespace varlok {
 

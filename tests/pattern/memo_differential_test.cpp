@@ -14,7 +14,6 @@
 
 #include "pattern/compile.h"
 #include "pattern/match.h"
-#include "pattern/match_memo.h"
 #include "pattern/program.h"
 #include "pattern_test_support.h"
 
@@ -155,7 +154,7 @@ TEST_F(MemoDifferential, SameMatchesAndRegistersAsThePlainMatcher) {
 
 TEST_F(MemoDifferential, WorstCaseIsBoundedAndAgrees) {
   ASSERT_EQ(re_compile("a*a*a*a*a*a*b"), nullptr);
-  EXPECT_TRUE(memo_applies(pattern_program));
+  EXPECT_TRUE(current_program_facts().memo_applies);
   const std::string run(250, 'a');
   EXPECT_EQ(re_exec(run.c_str()), 0);  // would take hours without the memo
   EXPECT_EQ(memo_mode, kMemoOn);
@@ -166,12 +165,12 @@ TEST_F(MemoDifferential, WorstCaseIsBoundedAndAgrees) {
 
 TEST_F(MemoDifferential, BackReferencesKeepThePlainMatcher) {
   ASSERT_EQ(re_compile("\\(a*\\)a*a*a*\\1b"), nullptr);
-  EXPECT_FALSE(memo_applies(pattern_program));
+  EXPECT_FALSE(current_program_facts().memo_applies);
   const std::string subject(40, 'a');
   EXPECT_EQ(re_exec(subject.c_str()), 0);
   EXPECT_EQ(memo_mode, kMemoOff);  // the retries ran out, the memo stayed off
   ASSERT_EQ(re_compile("abc"), nullptr);
-  EXPECT_FALSE(memo_applies(pattern_program));  // no closure: nothing to remember
+  EXPECT_FALSE(current_program_facts().memo_applies);  // no closure: nothing to remember
 }
 
 }  // namespace

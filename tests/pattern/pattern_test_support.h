@@ -36,10 +36,12 @@ inline std::string program_hex(std::size_t n) {
   return text;
 }
 
-// Writes raw bytes to the start of pattern_program, as only a fault could.
+// Writes raw bytes to the start of pattern_program, as only a fault could;
+// the program's facts are derived again when it next runs.
 inline void load_program(const std::vector<unsigned char>& bytes) {
   std::size_t i = 0;
   for (unsigned char b : bytes) pattern_program[i++] = b;
+  forget_program_facts();
 }
 
 // A pattern or subject with bytes outside printable ASCII shown as \xNN.
