@@ -142,7 +142,9 @@ inline const unsigned char* fold_map() {
 
 inline const char* check_recogniser(const char* subject, std::size_t length, int result) {
   if (!recogniser_holds_program()) return nullptr;
-  if (recognise(subject) != result) return "recogniser and re_exec disagree";
+  if (recognise(subject) != result || recognise(subject, length + 1) != result) {
+    return "recogniser and re_exec disagree";
+  }
   const std::unique_ptr<char[]> folded =
       exact_copy(reinterpret_cast<const std::uint8_t*>(subject), length);
   const unsigned char* map = fold_map();

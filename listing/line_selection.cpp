@@ -59,7 +59,7 @@ bool select_line(const char* line, std::size_t length, bool fold) {
   // The recogniser decides every program it holds, in the line as it is,
   // when it reads the line folded just as the flag asks.
   if (recogniser_byte_map == (fold ? kFoldMap.data() : nullptr) && recogniser_holds_program()) {
-    return recognise(line) != 0;
+    return recognise(line, length + 1) != 0;  // the terminator too
   }
   if (!fold) return re_exec(line) != 0;
   const void* nul = std::memchr(line, '\0', length);

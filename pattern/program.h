@@ -118,6 +118,23 @@ struct RecogniserTables {
   // the subject's start, bit 1 a word character before, bits 2-3 the kind of
   // the byte after (recogniser_byte_kind).
   std::uint64_t passable[16];
+  // 1 for the bytes at which a match can start (the start state, passed on
+  // over what needs no character, takes the byte), and for the terminator;
+  // 1 for every byte when a match can start without taking one. Where no
+  // state is live, the pass skips the other bytes.
+  unsigned char starts[256];
+  bool later_starts;  // a byte other than the terminator is a start byte
+  // The start bytes other than the terminator as at most kStartRuns runs of
+  // consecutive values (start_low[i] to start_low[i] + start_span[i]), when
+  // they form so few; start_runs 0 when they do not. With start_low7 the
+  // runs are of low seven bits, and a byte from 128 on is a start byte just
+  // when the same byte less 128 is (a class's start bytes). The skip then
+  // tests sixteen bytes at a time.
+  static constexpr unsigned kStartRuns = 4;
+  unsigned char start_runs;
+  bool start_low7;
+  unsigned char start_low[kStartRuns];
+  unsigned char start_span[kStartRuns];
   std::uint64_t end_state;  // the bit of the OP_END state
   bool context_free;        // the same passable mask at every boundary
   bool bol_led;             // the program starts with OP_BOL

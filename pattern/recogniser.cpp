@@ -9,6 +9,7 @@
 #include "pattern/recogniser.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace varlok {
 namespace {
@@ -56,12 +57,68 @@ unsigned char byte_kind(unsigned char c) {
   return is_word_char(c) ? kWordByte : kOtherByte;
 }
 
+// Sixteen subject bytes, and the test of them against the start runs.
+using Block [[gnu::vector_size(16)]] = unsigned char;
+constexpr std::size_t kBlockBytes = sizeof(Block);
+
+Block splat(unsigned char c) {
+  Block b;
+  std::memset(&b, c, sizeof b);
+  return b;
+}
+
+struct StartRunBlocks {
+  explicit StartRunBlocks(const RecogniserTables& t)
+      : runs(t.start_runs), byte_mask(splat(t.start_low7 ? 0x7F : 0xFF)) {
+    for (unsigned i = 0; i < runs; ++i) {
+      low[i] = splat(t.start_low[i]);
+      span[i] = splat(t.start_span[i]);
+    }
+  }
+  // True when one of the sixteen bytes from s is a start byte or the
+  // terminator.
+  bool hit(const unsigned char* s) const {
+    Block v;
+    std::memcpy(&v, s, sizeof v);
+    Block any = v == Block{};
+    v &= byte_mask;
+    for (unsigned i = 0; i < runs; ++i) any |= (v - low[i]) <= span[i];
+    std::uint64_t words[2];
+    std::memcpy(words, &any, sizeof words);
+    return (words[0] | words[1]) != 0;
+  }
+  unsigned runs;
+  Block byte_mask;
+  Block low[RecogniserTables::kStartRuns];
+  Block span[RecogniserTables::kStartRuns];
+};
+
+// The first start byte or terminator from s on. Below block_end sixteen
+// bytes may be read at once, below quad_end four.
+const unsigned char* next_start(const RecogniserTables& t, const StartRunBlocks& blocks,
+                                const unsigned char* s, const unsigned char* block_end,
+                                const unsigned char* quad_end) {
+  const unsigned char* const starts = t.starts;
+  if (blocks.runs != 0) {
+    while (s < block_end && !blocks.hit(s)) s += kBlockBytes;
+  } else {
+    while (s < quad_end && (starts[s[0]] | starts[s[1]] | starts[s[2]] | starts[s[3]]) == 0) {
+      s += 4;
+    }
+  }
+  while (starts[*s] == 0) ++s;
+  return s;
+}
+
 // The pass, with the passable mask of each boundary looked up by its
-// context, or (ContextFree) the same one everywhere.
+// context, or (ContextFree) the same one everywhere. The skip may read
+// sixteen bytes at once below block_end, four below quad_end.
 template <bool ContextFree>
-int run(const RecogniserTables& t, const unsigned char* s) {
+int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* block_end,
+        const unsigned char* quad_end) {
   unsigned char c = *s;
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
+  const StartRunBlocks blocks(t);
   std::uint64_t live = 1;
   unsigned before = kAtStart;
   for (;;) {
@@ -72,10 +129,56 @@ int run(const RecogniserTables& t, const unsigned char* s) {
     if (c == '\0') return 0;
     const RecogniserByte& m = t.bytes[c];
     live = ((live & m.step) << 1) | (live & m.stay);
-    if constexpr (!ContextFree) before = (t.kind[c] & kWordByte) != 0 ? kWordBefore : 0;
     c = *++s;
+    if (live == 0 && t.starts[c] == 0) {
+      // Nothing live: no match can start before the next start byte, or
+      // ever, when the program has none past the first position.
+      if (!t.later_starts) return 0;
+      s = next_start(t, blocks, s + 1, block_end, quad_end);
+      c = *s;
+    }
+    if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
     live |= c != '\0' ? 1u : 0u;  // a new start at every character
   }
+}
+
+// Fills t.starts. A match starts at a position past the first only when the
+// start state, passed on by that boundary, takes the byte there, or reaches
+// the end state at once; the terminator is never a start.
+void note_start_bytes(RecogniserTables& t) {
+  std::uint64_t from_start = 0;  // live after the start state's first byte
+  bool start_matches = false;
+  for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
+    if ((ctx & kAtStart) != 0 || ctx >> kKindShift == kTerminator) continue;
+    const std::uint64_t pass = t.passable[ctx];
+    const std::uint64_t live = 1 | ((((1 & pass) + pass) ^ pass));
+    start_matches = start_matches || (live & t.end_state) != 0;
+    from_start |= live;
+  }
+  for (unsigned b = 0; b < 256; ++b) {
+    const bool takes = (from_start & (t.bytes[b].step | t.bytes[b].stay)) != 0;
+    t.starts[b] = b == 0 || start_matches || takes ? 1 : 0;
+    t.later_starts = t.later_starts || (b != 0 && t.starts[b] != 0);
+  }
+  // The start bytes as runs of consecutive values, of their low seven bits
+  // when the upper half repeats the lower.
+  t.start_low7 = t.starts[0x80] == 0;
+  for (unsigned b = 1; b < 128; ++b) t.start_low7 = t.start_low7 && t.starts[b] == t.starts[b + 128];
+  const unsigned top = t.start_low7 ? 128 : 256;
+  unsigned runs = 0;
+  for (unsigned b = 1; b < top; ++b) {
+    if (t.starts[b] == 0 || (b > 1 && t.starts[b - 1] != 0)) continue;  // inside a run
+    if (runs == RecogniserTables::kStartRuns) {
+      t.start_runs = 0;
+      return;
+    }
+    unsigned last = b;
+    while (last + 1 < top && t.starts[last + 1] != 0) ++last;
+    t.start_low[runs] = static_cast<unsigned char>(b);
+    t.start_span[runs] = static_cast<unsigned char>(last - b);
+    ++runs;
+  }
+  t.start_runs = static_cast<unsigned char>(runs);
 }
 
 }  // namespace
@@ -115,6 +218,7 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
   for (unsigned ctx = 1; ctx < kContexts; ++ctx) {
     if (t.passable[ctx] != t.passable[0]) t.context_free = false;
   }
+  note_start_bytes(t);
   return true;
 }
 
@@ -123,10 +227,13 @@ void set_recogniser_byte_map(const unsigned char* map) {
   derive_program_facts();
 }
 
-int recognise(const char* subject) {
+int recognise(const char* subject, std::size_t readable) {
   const RecogniserTables& t = program_facts.recogniser;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
-  return t.context_free ? run<true>(t, s) : run<false>(t, s);
+  const unsigned char* block_end = readable >= kBlockBytes ? s + readable - (kBlockBytes - 1) : s;
+  const unsigned char* quad_end = readable >= 4 ? s + readable - 3 : s;
+  return t.context_free ? run<true>(t, s, block_end, quad_end)
+                        : run<false>(t, s, block_end, quad_end);
 }
 
 }  // namespace varlok

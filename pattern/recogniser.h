@@ -40,6 +40,8 @@
 #ifndef VARLOK_PATTERN_RECOGNISER_H
 #define VARLOK_PATTERN_RECOGNISER_H
 
+#include <cstddef>
+
 #include "pattern/program.h"
 
 namespace varlok {
@@ -59,7 +61,10 @@ inline bool recogniser_holds_program() {
 }
 
 // re_exec's result for the mapped subject, when recogniser_holds_program().
-int recognise(const char* subject);
+// readable: how many bytes from subject on may be read (the bytes up to the
+// terminator at least; 0 for just those), so that the pass can look at
+// several at once.
+int recognise(const char* subject, std::size_t readable = 0);
 
 }  // namespace varlok
 

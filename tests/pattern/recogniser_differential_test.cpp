@@ -113,8 +113,11 @@ std::string compare(const std::string& subject, bool fold) {
   if (fold) fold_case(searched.data());
   const int want = re_exec_plain(searched.c_str());
   const int got = recognise(subject.c_str());
-  if (want == got) return "";
-  return "plain " + std::to_string(want) + ", recogniser " + std::to_string(got);
+  // Told that the whole string may be read, the pass skips by blocks.
+  const int got_by_blocks = recognise(subject.c_str(), subject.size() + 1);
+  if (want == got && want == got_by_blocks) return "";
+  return "plain " + std::to_string(want) + ", recogniser " + std::to_string(got) +
+         ", by blocks " + std::to_string(got_by_blocks);
 }
 
 TEST_F(RecogniserDifferential, AgreesWithThePlainBacktrackerOnGeneratedPrograms) {
@@ -151,10 +154,11 @@ TEST_F(RecogniserDifferential, AgreesWithThePlainBacktrackerOnGeneratedPrograms)
 TEST_F(RecogniserDifferential, EdgeCasesAgree) {
   const char* patterns[] = {"x*",    "^",     "^$",     "$",      "c$",    "^ab",   "a.c",
                             "a[^b]", "[a]",   "a",      "\\<the", "the\\>", "\\>",   "\\<x",
-                            "\\<b",  ".*",    "\\(^a\\)", "a\\<",  "\\>a",  "[\x80]", "\xE1"};
+                            "\\<b",  ".*",    "\\(^a\\)", "a\\<",  "\\>a",  "[\x80]", "\xE1", "[acegikm]x"};
   const std::string subjects[] = {"",       "abc",  "abc\n", "xab", "ab",          "xa",
                                   "\xE1",   "the",  "xthe",  "them", "abc ",       "_x x",
-                                  "\xE1" "b", "a",  "\n",    "^a",  std::string(255, 'a') + "c"};
+                                  "\xE1" "b", "a",  "\n",    "^a",  std::string(255, 'a') + "c",
+                                  std::string(200, 'b') + "mx" + std::string(40, 'b') + "\n"};
   for (const bool fold : {false, true}) {
     for (const char* p : patterns) {
       std::string pattern = p;
