@@ -180,9 +180,7 @@ shape_matrix() {
   local lines=$((quick ? 10000 : 100000))
   local heavy=$data/heavy-$lines.idx
   if [[ ! -s $heavy ]]; then
-    local line
-    line="$(printf 'a%.0s' $(seq 250))cb"
-    yes "$line" | head -n "$lines" >"$heavy"
+    awk -v n="$lines" 'BEGIN { l = sprintf("%250s", ""); gsub(/ /, "a", l); for (i = 0; i < n; i++) print l "cb" }' >"$heavy"
   fi
   bench_case shape-heavy "$heavy" \
     pathological "$varlok 'a*a*a*a*a*a*b' <$heavy >$out/pathological.out" \

@@ -16,8 +16,8 @@
 // cost them more than it saves: a search runs its closures plainly until
 // they have had kRetriesBeforeMemo retries between them, and only then
 // switches the memo on, when the program's facts allow it
-// (program_facts.memo_applies), for the closures it enters from then on. With a back reference it stays plain throughout.
-// The failures live in program.h (memo_failed, one 256-bit row per
+// (program_facts.memo_applies), for the closures it enters from then on. With a back reference it
+// stays plain throughout. The failures live in program.h (memo_failed, one 256-bit row per
 // closure); a row is cleared the first time a search touches it. Positions
 // past the first 255 characters of a subject are not remembered, only
 // retried.

@@ -163,7 +163,8 @@ void note_start_bytes(RecogniserTables& t) {
   // The start bytes as runs of consecutive values, of their low seven bits
   // when the upper half repeats the lower.
   t.start_low7 = t.starts[0x80] == 0;
-  for (unsigned b = 1; b < 128; ++b) t.start_low7 = t.start_low7 && t.starts[b] == t.starts[b + 128];
+  for (unsigned b = 1; b < 128; ++b)
+    t.start_low7 = t.start_low7 && t.starts[b] == t.starts[b + 128];
   const unsigned top = t.start_low7 ? 128 : 256;
   unsigned runs = 0;
   for (unsigned b = 1; b < top; ++b) {
@@ -204,7 +205,8 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
     const unsigned char* item = closure ? ap + 1 : ap;
     if (atom_size(item[0]) != 0) {
       for (unsigned b = 1; b < 256; ++b) {
-        const unsigned char read = byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
+        const unsigned char read =
+            byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
         if (!item_accepts(item, read)) continue;
         (closure ? t.bytes[b].stay : t.bytes[b].step) |= bit;
       }

@@ -25,8 +25,10 @@ TEST_F(ProgramFactsTest, ACompileDerivesThem) {
     bool recognisable;
     const char* literal;
   } cases[] = {
-      {"a*b*c", true, true, "c"},      {"abc", false, true, "abc"},
-      {"\\(a\\)\\1", false, false, "a"}, {".*", true, true, ""},
+      {"a*b*c", true, true, "c"},
+      {"abc", false, true, "abc"},
+      {"\\(a\\)\\1", false, false, "a"},
+      {".*", true, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -67,8 +69,8 @@ TEST_F(ProgramFactsTest, WhetherAReferenceStandsInsideItsOpenGroup) {
 TEST_F(ProgramFactsTest, AHandWrittenProgramGetsItsOwnFacts) {
   ASSERT_EQ(re_compile("a*a*a*a*a*a*b"), nullptr);
   // 07 01 0C 01 61 00 08 01 0B 01 00 ("\(a*\)\1") written over it.
-  load_program({OP_GROUP_BEGIN, 1, OP_CLOSURE, OP_CHAR, 'a', OP_END, OP_GROUP_END, 1, OP_BACKREF,
-                1, OP_END});
+  load_program({OP_GROUP_BEGIN, 1, OP_CLOSURE, OP_CHAR, 'a', OP_END, OP_GROUP_END, 1, OP_BACKREF, 1,
+                OP_END});
   EXPECT_FALSE(program_facts.current);
   const std::string subject(300, 'a');
   EXPECT_EQ(re_exec(subject.c_str()), 1);

@@ -88,8 +88,8 @@ class Generator {
       } else if (percent(5)) {
         s += static_cast<char>(128 + below(128));
       } else {
-        s += pick({"a", "b", "A", "B", "Z", "x", " ", "_", "-", ".", "\n", "\xE1", "\x80", "9",
-                   "$", "^"})[0];
+        s += pick({"a", "b", "A", "B", "Z", "x", " ", "_", "-", ".", "\n", "\xE1", "\x80", "9", "$",
+                   "^"})[0];
       }
     }
     if (percent(3)) s.insert(s.begin() + below(static_cast<int>(s.size()) + 1), '\0');
@@ -116,8 +116,8 @@ std::string compare(const std::string& subject, bool fold) {
   // Told that the whole string may be read, the pass skips by blocks.
   const int got_by_blocks = recognise(subject.c_str(), subject.size() + 1);
   if (want == got && want == got_by_blocks) return "";
-  return "plain " + std::to_string(want) + ", recogniser " + std::to_string(got) +
-         ", by blocks " + std::to_string(got_by_blocks);
+  return "plain " + std::to_string(want) + ", recogniser " + std::to_string(got) + ", by blocks " +
+         std::to_string(got_by_blocks);
 }
 
 TEST_F(RecogniserDifferential, AgreesWithThePlainBacktrackerOnGeneratedPrograms) {
@@ -152,12 +152,28 @@ TEST_F(RecogniserDifferential, AgreesWithThePlainBacktrackerOnGeneratedPrograms)
 
 // The rules that decide an answer, each at its edge.
 TEST_F(RecogniserDifferential, EdgeCasesAgree) {
-  const char* patterns[] = {"x*",    "^",     "^$",     "$",      "c$",    "^ab",   "a.c",
-                            "a[^b]", "[a]",   "a",      "\\<the", "the\\>", "\\>",   "\\<x",
-                            "\\<b",  ".*",    "\\(^a\\)", "a\\<",  "\\>a",  "[\x80]", "\xE1", "[acegikm]x"};
-  const std::string subjects[] = {"",       "abc",  "abc\n", "xab", "ab",          "xa",
-                                  "\xE1",   "the",  "xthe",  "them", "abc ",       "_x x",
-                                  "\xE1" "b", "a",  "\n",    "^a",  std::string(255, 'a') + "c",
+  const char* patterns[] = {"x*",   "^",      "^$",   "$",         "c$",       "^ab",
+                            "a.c",  "a[^b]",  "[a]",  "a",         "\\<the",   "the\\>",
+                            "\\>",  "\\<x",   "\\<b", ".*",        "\\(^a\\)", "a\\<",
+                            "\\>a", "[\x80]", "\xE1", "[acegikm]x"};
+  const std::string subjects[] = {"",
+                                  "abc",
+                                  "abc\n",
+                                  "xab",
+                                  "ab",
+                                  "xa",
+                                  "\xE1",
+                                  "the",
+                                  "xthe",
+                                  "them",
+                                  "abc ",
+                                  "_x x",
+                                  "\xE1"
+                                  "b",
+                                  "a",
+                                  "\n",
+                                  "^a",
+                                  std::string(255, 'a') + "c",
                                   std::string(200, 'b') + "mx" + std::string(40, 'b') + "\n"};
   for (const bool fold : {false, true}) {
     for (const char* p : patterns) {
