@@ -121,12 +121,23 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
   const StartRunBlocks blocks(t);
   std::uint64_t live = 1;
   unsigned before = kAtStart;
+  std::uint64_t previous_live = 0;
+  unsigned char previous_byte = '\0';
   for (;;) {
     const std::uint64_t pass =
         ContextFree ? t.passable[0] : t.passable[before | unsigned{t.kind[c]} << kKindShift];
     live |= ((live & pass) + pass) ^ pass;
     if ((live & t.end_state) != 0) return 1;
     if (c == '\0') return 0;
+    if constexpr (ContextFree) {
+      // The byte before took the same live states to themselves, so every
+      // further byte of this run does too: on to the run's last byte.
+      if (c == previous_byte && live == previous_live) {
+        while (s[1] == c) ++s;
+      }
+      previous_byte = c;
+      previous_live = live;
+    }
     const RecogniserByte& m = t.bytes[c];
     live = ((live & m.step) << 1) | (live & m.stay);
     c = *++s;
