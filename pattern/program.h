@@ -126,15 +126,16 @@ struct RecogniserTables {
   bool later_starts;  // a byte other than the terminator is a start byte
   // The start bytes other than the terminator as at most kStartRuns runs of
   // consecutive values (start_low[i] to start_low[i] + start_span[i]), when
-  // they form so few; start_runs 0 when they do not. With start_low7 the
-  // runs are of low seven bits, and a byte from 128 on is a start byte just
+  // they form so few; start_runs 0 when they do not. With a start_byte_mask
+  // of 0x7F the runs are of low seven bits, and a byte from 128 on is a start byte just
   // when the same byte less 128 is (a class's start bytes). The skip then
-  // tests sixteen bytes at a time.
+  // tests sixteen bytes at a time, so each value stands sixteen times.
   static constexpr unsigned kStartRuns = 4;
+  static constexpr unsigned kLanes = 16;
   unsigned char start_runs;
-  bool start_low7;
-  unsigned char start_low[kStartRuns];
-  unsigned char start_span[kStartRuns];
+  alignas(kLanes) unsigned char start_byte_mask[kLanes];
+  alignas(kLanes) unsigned char start_low[kStartRuns][kLanes];
+  alignas(kLanes) unsigned char start_span[kStartRuns][kLanes];
   std::uint64_t end_state;  // the bit of the OP_END state
   bool context_free;        // the same passable mask at every boundary
   bool bol_led;             // the program starts with OP_BOL

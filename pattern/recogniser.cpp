@@ -61,46 +61,34 @@ unsigned char byte_kind(unsigned char c) {
 using Block [[gnu::vector_size(16)]] = unsigned char;
 constexpr std::size_t kBlockBytes = sizeof(Block);
 
-Block splat(unsigned char c) {
+Block lanes(const unsigned char (&bytes)[RecogniserTables::kLanes]) {
   Block b;
-  std::memset(&b, c, sizeof b);
+  std::memcpy(&b, bytes, sizeof b);
   return b;
 }
 
-struct StartRunBlocks {
-  explicit StartRunBlocks(const RecogniserTables& t)
-      : runs(t.start_runs), byte_mask(splat(t.start_low7 ? 0x7F : 0xFF)) {
-    for (unsigned i = 0; i < runs; ++i) {
-      low[i] = splat(t.start_low[i]);
-      span[i] = splat(t.start_span[i]);
-    }
+// True when one of the sixteen bytes from s is a start byte or the
+// terminator.
+bool block_has_start(const RecogniserTables& t, const unsigned char* s) {
+  Block v;
+  std::memcpy(&v, s, sizeof v);
+  Block any = v == Block{};
+  v &= lanes(t.start_byte_mask);
+  for (unsigned i = 0; i < t.start_runs; ++i) {
+    any |= (v - lanes(t.start_low[i])) <= lanes(t.start_span[i]);
   }
-  // True when one of the sixteen bytes from s is a start byte or the
-  // terminator.
-  bool hit(const unsigned char* s) const {
-    Block v;
-    std::memcpy(&v, s, sizeof v);
-    Block any = v == Block{};
-    v &= byte_mask;
-    for (unsigned i = 0; i < runs; ++i) any |= (v - low[i]) <= span[i];
-    std::uint64_t words[2];
-    std::memcpy(words, &any, sizeof words);
-    return (words[0] | words[1]) != 0;
-  }
-  unsigned runs;
-  Block byte_mask;
-  Block low[RecogniserTables::kStartRuns];
-  Block span[RecogniserTables::kStartRuns];
-};
+  std::uint64_t words[2];
+  std::memcpy(words, &any, sizeof words);
+  return (words[0] | words[1]) != 0;
+}
 
 // The first start byte or terminator from s on. Below block_end sixteen
 // bytes may be read at once, below quad_end four.
-const unsigned char* next_start(const RecogniserTables& t, const StartRunBlocks& blocks,
-                                const unsigned char* s, const unsigned char* block_end,
-                                const unsigned char* quad_end) {
+const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s,
+                                const unsigned char* block_end, const unsigned char* quad_end) {
   const unsigned char* const starts = t.starts;
-  if (blocks.runs != 0) {
-    while (s < block_end && !blocks.hit(s)) s += kBlockBytes;
+  if (t.start_runs != 0) {
+    while (s < block_end && !block_has_start(t, s)) s += kBlockBytes;
   } else {
     while (s < quad_end && (starts[s[0]] | starts[s[1]] | starts[s[2]] | starts[s[3]]) == 0) {
       s += 4;
@@ -118,7 +106,6 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
         const unsigned char* quad_end) {
   unsigned char c = *s;
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
-  const StartRunBlocks blocks(t);
   std::uint64_t live = 1;
   unsigned before = kAtStart;
   std::uint64_t previous_live = 0;
@@ -145,7 +132,7 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
       // Nothing live: no match can start before the next start byte, or
       // ever, when the program has none past the first position.
       if (!t.later_starts) return 0;
-      s = next_start(t, blocks, s + 1, block_end, quad_end);
+      s = next_start(t, s + 1, block_end, quad_end);
       c = *s;
     }
     if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
@@ -173,10 +160,10 @@ void note_start_bytes(RecogniserTables& t) {
   }
   // The start bytes as runs of consecutive values, of their low seven bits
   // when the upper half repeats the lower.
-  t.start_low7 = t.starts[0x80] == 0;
-  for (unsigned b = 1; b < 128; ++b)
-    t.start_low7 = t.start_low7 && t.starts[b] == t.starts[b + 128];
-  const unsigned top = t.start_low7 ? 128 : 256;
+  bool low7 = t.starts[0x80] == 0;
+  for (unsigned b = 1; b < 128; ++b) low7 = low7 && t.starts[b] == t.starts[b + 128];
+  std::memset(t.start_byte_mask, low7 ? 0x7F : 0xFF, sizeof t.start_byte_mask);
+  const unsigned top = low7 ? 128 : 256;
   unsigned runs = 0;
   for (unsigned b = 1; b < top; ++b) {
     if (t.starts[b] == 0 || (b > 1 && t.starts[b - 1] != 0)) continue;  // inside a run
@@ -186,8 +173,8 @@ void note_start_bytes(RecogniserTables& t) {
     }
     unsigned last = b;
     while (last + 1 < top && t.starts[last + 1] != 0) ++last;
-    t.start_low[runs] = static_cast<unsigned char>(b);
-    t.start_span[runs] = static_cast<unsigned char>(last - b);
+    std::memset(t.start_low[runs], static_cast<int>(b), sizeof t.start_low[runs]);
+    std::memset(t.start_span[runs], static_cast<int>(last - b), sizeof t.start_span[runs]);
     ++runs;
   }
   t.start_runs = static_cast<unsigned char>(runs);
