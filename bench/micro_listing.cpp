@@ -12,10 +12,10 @@
 #include <random>
 #include <vector>
 
-#include "listing/index_record.h"
-#include "listing/listing_format.h"
-#include "listing/platform.h"
-#include "listing/text_output.h"
+#include "output/text_output.h"
+#include "platform/platform.h"
+#include "record/index_record.h"
+#include "record/listing_format.h"
 
 namespace varlok::bench {
 namespace {
@@ -40,7 +40,7 @@ BENCHMARK(ParseRecord<kMalformed>);
 // The same lines in a whole line buffer, which takes the parse from quote
 // and comma masks where the line allows it.
 struct LineBuffer {
-  char text[kLineScanSize] = {};
+  char text[kLineBufferSize] = {};
   std::size_t length = 0;
 };
 
@@ -72,7 +72,7 @@ std::vector<LineBuffer> varied_lines() {
   };
   std::vector<LineBuffer> lines;
   for (int i = 0; i < 4096; ++i) {
-    char line[kLineScanSize];
+    char line[kLineBufferSize];
     std::snprintf(line, sizeof line, "\"%s\",\"%s\",\"%s\",%u,%u,%u,%u,\"%s\"\n",
                   text(3, 6).c_str(), text(5, 25).c_str(), text(5, 12).c_str(),
                   static_cast<unsigned>(random() % 10), static_cast<unsigned>(random() % 2000000),

@@ -31,10 +31,10 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/record_row_case.h"
 #include "listing/driver.h"
-#include "listing/line_selection.h"
-#include "listing/listing_format.h"
 #include "listing/option_scanner.h"
 #include "pattern/program.h"
+#include "record/listing_format.h"
+#include "selection/line_selection.h"
 
 namespace varlok::fuzz {
 

@@ -29,9 +29,9 @@
 #include <utility>
 
 #include "fuzz/fuzz_support.h"
-#include "listing/index_record.h"
-#include "listing/listing_format.h"
-#include "listing/text_output.h"
+#include "output/text_output.h"
+#include "record/index_record.h"
+#include "record/listing_format.h"
 
 namespace varlok::fuzz {
 
@@ -138,10 +138,10 @@ inline bool same_record(const IndexRecord& got, const ReferenceRecord& want) {
 // A line buffer holding line (at most 255 bytes) and its terminator, then
 // litter to the buffer's end.
 struct LitteredBuffer {
-  char bytes[kLineScanSize];
+  char bytes[kLineBufferSize];
   LitteredBuffer(const char* line, std::size_t length) {
     static constexpr char kLitter[] = "\",\"X\",12,3,\"d\"\n";
-    for (std::size_t i = 0; i < kLineScanSize; ++i) bytes[i] = kLitter[i % (sizeof kLitter - 1)];
+    for (std::size_t i = 0; i < kLineBufferSize; ++i) bytes[i] = kLitter[i % (sizeof kLitter - 1)];
     std::memcpy(bytes, line, length);
     bytes[length] = '\0';
   }
@@ -161,7 +161,7 @@ inline const char* run_record_row_case(const std::uint8_t* data, std::size_t siz
     for (int n = 0; n < 2 && at <= size; ++n) {
       std::size_t length = 0;
       while (at + length < size && data[at + length] != 0) ++length;
-      const std::size_t used = length < kTextFieldSize - 1 ? length : kTextFieldSize - 1;
+      const std::size_t used = length < kLineBufferSize - 1 ? length : kLineBufferSize - 1;
       const auto line = exact_copy(data + at, used);
       at += length + 1;
 

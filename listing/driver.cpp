@@ -13,17 +13,15 @@
 #include "listing/driver.h"
 
 #include "listing/line_loop.h"
-#include "listing/line_reader.h"
-#include "listing/line_selection.h"
-#include "listing/listing_format.h"
 #include "listing/option_scanner.h"
-#include "listing/platform.h"
-#include "listing/text_output.h"
+#include "output/text_output.h"
+#include "platform/platform.h"
+#include "reading/line_reader.h"
+#include "record/listing_format.h"
+#include "selection/line_selection.h"
 
 namespace varlok {
 namespace {
-
-static_assert(kLineBufferSize == kSubjectSize, "line selection copies whole lines");
 
 constexpr int kStatusUsage = 2;
 constexpr int kStatusCannotOpen = 3;

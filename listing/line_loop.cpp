@@ -7,14 +7,46 @@
 // Tests: tests/listing/fast_path_differential_test.cpp.
 #include "listing/line_loop.h"
 
-#include "listing/index_record.h"
-#include "listing/line_prefilter.h"
-#include "listing/line_selection.h"
-#include "listing/listing_format.h"
+#include <algorithm>
+#include <cstdint>
+
+#include "base/path_counters.h"
+#include "record/index_record.h"
+#include "record/listing_format.h"
+#include "selection/line_prefilter.h"
+#include "selection/line_selection.h"
 
 namespace varlok {
+namespace {
 
-static_assert(kLineBufferSize == kLineScanSize, "the record parse reads the whole line buffer");
+// Moves the reader past whole lines in which the filter finds no occurrence
+// of its literal: they could give no selected line. Stops at the start of
+// the line that holds an occurrence, and at a line that the raw bytes do
+// not show as it is read (one with a Ctrl-Z, or a carriage return the
+// filter cannot pass), which read_line then takes.
+//
+//   "A.EXE\nB.ZIP\n" with literal "ZIP"  ->  skips "A.EXE\n", stops at "B.ZIP\n"
+void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter) {
+  for (;;) {
+    const LineReader::Window window = reader.window(filter.allows_crlf());
+    if (window.begin == window.end) return;
+    const char* const hit = filter.find(window.begin, window.end);
+    const char* const stop = hit != nullptr ? hit : window.end;
+    // Back to the start of stop's line, but not before the window.
+    const char* line_start = stop;
+    while (line_start > window.begin && line_start[-1] != '\n') --line_start;
+    if constexpr (kCountingPaths) {
+      count_path(Path::prefilter_skipped,
+                 static_cast<std::uint64_t>(std::count(window.begin, line_start, '\n')));
+    }
+    reader.skip_to(line_start);
+    // Past the window's last line only when it ends there; otherwise an
+    // occurrence, or a line that runs on past the window, is next.
+    if (line_start != window.end) return;
+  }
+}
+
+}  // namespace
 
 void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
   // Cleared once: the record parse reads past the line's terminator, and
@@ -32,7 +64,7 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
   }
   const LinePrefilter filter = LinePrefilter::from_program(fold);
   for (;;) {
-    if (filter.active()) reader.skip_lines_without(filter);
+    if (filter.active()) skip_lines_without_literal(reader, filter);
     const int length = reader.read_line(line);
     if (length < 0) break;
     if (!select_line(line, static_cast<std::size_t>(length), fold)) continue;

@@ -14,8 +14,8 @@
 #ifndef VARLOK_LISTING_LINE_LOOP_H
 #define VARLOK_LISTING_LINE_LOOP_H
 
-#include "listing/line_reader.h"
-#include "listing/text_output.h"
+#include "output/text_output.h"
+#include "reading/line_reader.h"
 
 namespace varlok {
 

@@ -6,7 +6,7 @@
 // Tests: tests/listing/option_scanner_test.cpp.
 #include "listing/option_scanner.h"
 
-#include "listing/platform.h"
+#include "platform/platform.h"
 
 namespace varlok {
 namespace {

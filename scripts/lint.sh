@@ -5,10 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh lint
 build_dir=${1:-build/ci}
-mapfile -t sources < <(git ls-files 'listing/*.cpp' 'listing/*.h' 'pattern/*.cpp' 'pattern/*.h' \
+# The program's layers, one folder each (see CMakeLists.txt).
+layers=(base pattern platform reading output record selection listing)
+mapfile -t sources < <(git ls-files "${layers[@]/%//*.cpp}" "${layers[@]/%//*.h}" \
   'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' 'bench/*.cpp')
 echo "clang-format: ${#sources[@]} files"
 clang-format --dry-run --Werror "${sources[@]}"
-mapfile -t program < <(git ls-files 'listing/*.cpp' 'pattern/*.cpp' | grep -v platform_windows)
+mapfile -t program < <(git ls-files "${layers[@]/%//*.cpp}" | grep -v platform_windows)
 echo "clang-tidy: ${#program[@]} files"
 clang-tidy -p "$build_dir" --quiet --warnings-as-errors='*' "${program[@]}" 2>/dev/null

@@ -6,8 +6,8 @@
 //   fuzz/corpus/pattern_engine/seed07  ->  run_pattern_engine_case(bytes) == nullptr
 //
 // Covers, through the cases in fuzz/*_case.h: pattern/compile.cpp,
-// pattern/match.cpp, listing/index_record.cpp, listing/listing_format.cpp,
-// listing/line_reader.cpp and listing/driver.cpp.
+// pattern/match.cpp, record/index_record.cpp, record/listing_format.cpp,
+// reading/line_reader.cpp and listing/driver.cpp.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

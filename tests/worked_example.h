@@ -2,7 +2,7 @@
 // they give, shared by the layout's unit test and the end-to-end runs of the
 // real binary so that both hold the program to the same text.
 //
-// Used by tests/listing/listing_format_test.cpp and tests/e2e/startup_test.cpp.
+// Used by tests/record/listing_format_test.cpp and tests/e2e/startup_test.cpp.
 #ifndef VARLOK_TESTS_WORKED_EXAMPLE_H
 #define VARLOK_TESTS_WORKED_EXAMPLE_H
 

@@ -1,6 +1,6 @@
 // Builders for the expected listing texts of the end-to-end tables. Rows
 // are produced by the listing's own printf template, an oracle that is
-// independent of the hand-written formatter in listing/listing_format.cpp.
+// independent of the hand-written formatter in record/listing_format.cpp.
 //
 //   kTitle + heading("VOL1:GAMES/") + row("MAZE.EXE", 'B', 51200, 890110, "Maze")
 #ifndef VARLOK_TESTS_E2E_EXPECTED_LISTING_H

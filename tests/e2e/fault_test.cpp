@@ -6,8 +6,8 @@
 //   varlok < big.idx | head -1      ends at once, quietly, by SIGPIPE
 //   varlok -f /proc/self/mem        a read error: the title block, status 0
 //
-// Covers listing/driver.cpp, listing/line_reader.cpp and
-// listing/platform_posix.cpp under failure; the longest-program cases cover
+// Covers listing/driver.cpp, reading/line_reader.cpp and
+// platform/platform_posix.cpp under failure; the longest-program cases cover
 // pattern/match.cpp's recursion on real lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "listing/line_loop.h"
-#include "listing/line_reader.h"
-#include "listing/line_selection.h"
-#include "listing/platform.h"
-#include "listing/text_output.h"
+#include "output/text_output.h"
 #include "pattern/compile.h"
 #include "pattern/program.h"
+#include "platform/platform.h"
+#include "reading/line_reader.h"
+#include "selection/line_selection.h"
 
 namespace varlok {
 namespace {

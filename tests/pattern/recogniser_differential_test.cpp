@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/line_selection.h"
+#include "selection/line_selection.h"
 #include "pattern/compile.h"
 #include "pattern/match.h"
 #include "pattern/program.h"

@@ -1,0 +1,24 @@
+// The first occurrence of a byte in a range, as a pointer that is the range's
+// end when there is none: the form the line reader and the prefilter both
+// want from memchr.
+//
+//   find_byte(p, p + 5, '\n')   the newline in p[0..4], or p + 5
+//
+// Tests: tests/reading/line_reader_test.cpp, tests/selection/line_prefilter_test.cpp.
+#ifndef VARLOK_BASE_FIND_BYTE_H
+#define VARLOK_BASE_FIND_BYTE_H
+
+#include <cstddef>
+#include <cstring>
+
+namespace varlok {
+
+// The first c in [from, to), or to.
+inline const char* find_byte(const char* from, const char* to, unsigned char c) {
+  const void* hit = std::memchr(from, c, static_cast<std::size_t>(to - from));
+  return hit != nullptr ? static_cast<const char*>(hit) : to;
+}
+
+}  // namespace varlok
+
+#endif  // VARLOK_BASE_FIND_BYTE_H

@@ -1,0 +1,41 @@
+// The counts and their report at exit (see path_counters.h).
+#include "base/path_counters.h"
+
+#if VARLOK_PATH_COUNTERS
+
+#include <cstdio>
+#include <iterator>
+
+namespace varlok {
+namespace {
+
+constexpr const char* kPathNames[] = {
+    "quick_read",         "stepwise_read",        "prefilter_skipped",
+    "recogniser",         "backtracker_in_place", "backtracker_folded_copy",
+    "marked_parse",       "cursor_parse",         "row_direct",
+    "row_written",        "number_in_word",       "number_by_digits",
+    "description_blocks", "description_words",
+};
+static_assert(std::size(kPathNames) == static_cast<std::size_t>(Path::count_of_paths));
+
+// Destroyed at exit, after the listing's own output is flushed.
+struct Report {
+  Report() = default;
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+  ~Report() {
+    for (std::size_t i = 0; i < std::size(kPathNames); ++i) {
+      std::fprintf(stderr, "path %s %llu\n", kPathNames[i],
+                   static_cast<unsigned long long>(path_counts[i]));
+    }
+  }
+};
+const Report report;
+
+}  // namespace
+
+std::uint64_t path_counts[static_cast<std::size_t>(Path::count_of_paths)] = {};
+
+}  // namespace varlok
+
+#endif  // VARLOK_PATH_COUNTERS

@@ -1,0 +1,53 @@
+// Path counters: how many lines took each path of the listing's fast code,
+// for measuring whether a fast path carries its share of a real index.
+// Built in only with the CMake option VARLOK_PATH_COUNTERS (the counters
+// preset); otherwise count_path() is empty and compiles to nothing. The
+// counts are written to standard error when the process exits.
+//
+//   count_path(Path::quick_read);   // one more line read by the quick path
+//   if constexpr (kCountingPaths) count_path(Path::prefilter_skipped, lines);
+//
+// At exit, a counting build prints one line per path:
+//
+//   path quick_read 999993
+//   path stepwise_read 7
+#ifndef VARLOK_BASE_PATH_COUNTERS_H
+#define VARLOK_BASE_PATH_COUNTERS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace varlok {
+
+enum class Path : std::uint8_t {
+  quick_read,               // line reader: the fixed-step read of a short line
+  stepwise_read,            // line reader: every other line
+  prefilter_skipped,        // lines passed over unread for want of the literal
+  recogniser,               // select_line decided by the recogniser
+  backtracker_in_place,     // select_line by re_exec, on the line as read
+  backtracker_folded_copy,  // select_line by re_exec, on a folded copy (-i)
+  marked_parse,             // record parse from quote and comma masks
+  cursor_parse,             // record parse item by item
+  row_direct,               // row formatted straight into the output buffer
+  row_written,              // row formatted aside and written line end by line end
+  number_in_word,           // a length or date that fits its column, one word
+  number_by_digits,         // a wider or negative number
+  description_blocks,       // a description of under 64 bytes, four blocks
+  description_words,        // a longer description, word by word
+  count_of_paths
+};
+
+#if VARLOK_PATH_COUNTERS
+inline constexpr bool kCountingPaths = true;
+extern std::uint64_t path_counts[static_cast<std::size_t>(Path::count_of_paths)];
+inline void count_path(Path path, std::uint64_t lines = 1) {
+  path_counts[static_cast<std::size_t>(path)] += lines;
+}
+#else
+inline constexpr bool kCountingPaths = false;
+inline void count_path(Path /*path*/, std::uint64_t /*lines*/ = 1) {}
+#endif
+
+}  // namespace varlok
+
+#endif  // VARLOK_BASE_PATH_COUNTERS_H

@@ -1,0 +1,66 @@
+// The platform layer: every service the listing takes from the operating
+// system, behind one small interface, so that a console build for another
+// system replaces this file's implementation and nothing else.
+//
+// Input is read as raw bytes in large blocks; the line reader applies the
+// text rules (carriage returns dropped, Ctrl-Z ends the input) itself, so no
+// C library text mode is involved. Output is raw bytes too; the text writer
+// turns each newline into kLineEnd.
+//
+// Implementations: platform_posix.cpp (Linux and other POSIX systems).
+// Tests: the end-to-end suite in tests/e2e/.
+#ifndef VARLOK_PLATFORM_PLATFORM_H
+#define VARLOK_PLATFORM_PLATFORM_H
+
+#include <cstddef>
+
+namespace varlok::platform {
+
+// What each newline of a text stream is written as.
+extern const char kLineEnd[];
+extern const std::size_t kLineEndLength;
+
+// Makes sure that standard input, output and error are open descriptors, so
+// that a file opened later never takes their place. A closed standard output
+// or error is replaced by a descriptor that fails every write.
+void guard_standard_streams();
+
+struct InputHandle {
+  int fd = -1;
+};
+
+// Opens a named file for reading. False when it cannot be opened, or when
+// it names a directory.
+bool open_input(const char* path, InputHandle* handle);
+InputHandle standard_input();
+// Reads up to size bytes: the count read, 0 at the end of the input, or -1
+// on a read error. Interrupted reads are retried.
+long read_input(InputHandle handle, char* buffer, std::size_t size);
+void close_input(InputHandle handle);
+
+bool stdin_is_terminal();
+
+// The value of an environment variable by its exact name, or null when it
+// is not set. An empty value counts as set.
+const char* environment_value(const char* name);
+
+struct OutputHandle {
+  int fd = -1;
+};
+
+OutputHandle standard_output();
+// Creates the file, or empties it when it exists, for writing.
+bool open_listing_file(const char* path, OutputHandle* handle);
+// Writes all of data; false on a failed write.
+bool write_output(OutputHandle handle, const char* data, std::size_t size);
+// Closes a listing file; false when the close fails.
+bool close_output(OutputHandle handle);
+
+// Writes to standard error, unbuffered. Failures are ignored: there is
+// nowhere left to report them.
+void write_error(const char* data, std::size_t size);
+void write_error(const char* text);
+
+}  // namespace varlok::platform
+
+#endif  // VARLOK_PLATFORM_PLATFORM_H

@@ -1,0 +1,103 @@
+// The prefilter's literal search (see line_prefilter.h).
+//
+//   literal ".EXE": needle 'X' (rarer than '.' and 'E' in an index);
+//   memchr finds 'X', the three bytes around it are compared
+//
+// Tests: tests/selection/line_prefilter_test.cpp.
+#include "selection/line_prefilter.h"
+
+#include <cstring>
+
+#include "base/find_byte.h"
+#include "pattern/program.h"
+#include "selection/line_selection.h"
+
+namespace varlok {
+namespace {
+
+bool is_capital(unsigned char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool is_small(unsigned char c) {
+  return c >= 'a' && c <= 'z';
+}
+unsigned char folded(unsigned char c) {
+  return static_cast<unsigned char>(fold_char(static_cast<char>(c)));
+}
+
+// How often a byte stands in an index line, roughly: lower is rarer. The
+// quotes, commas, digits and blanks of every record come first, then the
+// common letters; under fold a letter costs a second memchr.
+int commonness(unsigned char c, bool fold) {
+  if (c == '"' || c == ',') return 100;
+  if (c == ' ' || c == '\n') return 90;
+  if (c >= '0' && c <= '9') return 70;
+  if (c == '.' || c == '/' || c == ':') return 60;
+  const unsigned char letter = folded(c);
+  if (is_small(letter)) {
+    const bool rare = std::strchr("jkqvwxyz", letter) != nullptr;
+    const bool common = std::strchr("eaiorstn", letter) != nullptr;
+    return (rare ? 20 : common ? 50 : 35) + (fold ? 10 : 0);
+  }
+  return c >= 128 ? 5 : 15;
+}
+
+}  // namespace
+
+LinePrefilter LinePrefilter::from_program(bool fold) {
+  LinePrefilter filter;
+  filter.literal_ = current_program_facts().literal;
+  filter.fold_ = fold;
+  if (filter.literal_.length == 0) return filter;
+  filter.active_ = true;
+  filter.allows_crlf_ = true;
+  int best = 1000;
+  for (std::size_t i = 0; i < filter.literal_.length; ++i) {
+    const unsigned char c = filter.literal_.text[i];
+    // A folded line holds no capital, nor a carriage return in any line.
+    if ((fold && is_capital(c)) || c == '\r') filter.never_ = true;
+    if (c == '\n') filter.allows_crlf_ = false;
+    const int score = commonness(c, fold);
+    if (score < best) {
+      best = score;
+      filter.needle_ = i;
+    }
+  }
+  const unsigned char needle = filter.literal_.text[filter.needle_];
+  filter.needle_twin_ =
+      fold && is_small(needle) ? static_cast<unsigned char>(needle - ('a' - 'A')) : needle;
+  return filter;
+}
+
+bool LinePrefilter::matches_at(const char* at) const {
+  for (std::size_t i = 0; i < literal_.length; ++i) {
+    const auto c = static_cast<unsigned char>(at[i]);
+    if ((fold_ ? folded(c) : c) != literal_.text[i]) return false;
+  }
+  return true;
+}
+
+const char* LinePrefilter::find(const char* begin, const char* end) const {
+  if (!active_) return begin;
+  const std::size_t length = literal_.length;
+  if (never_ || static_cast<std::size_t>(end - begin) < length) return nullptr;
+  const unsigned char needle = literal_.text[needle_];
+  // The needle of an occurrence wholly inside [begin, end) lies in [from, to).
+  const char* from = begin + needle_;
+  const char* const to = end - (length - 1 - needle_);
+  // The next needle in each case at or after from (to when there is none);
+  // each is searched again only once the search has passed it.
+  const char* one = nullptr;
+  const char* twin = needle_twin_ == needle ? to : nullptr;
+  while (from < to) {
+    if (one == nullptr || one < from) one = find_byte(from, to, needle);
+    if (twin == nullptr || twin < from) twin = find_byte(from, to, needle_twin_);
+    const char* hit = one < twin ? one : twin;
+    if (hit == to) return nullptr;
+    if (matches_at(hit - needle_)) return hit - needle_;
+    from = hit + 1;
+  }
+  return nullptr;
+}
+
+}  // namespace varlok

@@ -1,0 +1,57 @@
+// The prefilter: finds, in a stretch of raw input, where a line that can be
+// selected may be, so that the lines before it are skipped unread.
+//
+// It searches for the compiled program's required literal (one of its
+// facts; see pattern/required_literal.h). With -i the searched copy of a line is
+// folded, so a literal letter is found in either case in the raw input; a
+// literal holding a capital letter can then never be matched, and no line
+// is a candidate. The search looks for the literal's rarest character with
+// memchr (both cases of a letter under -i) and checks the rest around it.
+//
+//   literal "zip", fold:  find in "A.EXE\nPKZIP.DOC\n"  ->  at "ZIP"
+//
+// The caller keeps to stretches that hold no Ctrl-Z (the input ends there)
+// and no carriage return, as removing one could join a literal; a carriage
+// return right before a newline joins nothing when the literal holds no
+// newline (allows_crlf), so CR LF line ends need not stop the search.
+//
+// Tests: tests/selection/line_prefilter_test.cpp and
+// tests/listing/fast_path_differential_test.cpp.
+#ifndef VARLOK_SELECTION_LINE_PREFILTER_H
+#define VARLOK_SELECTION_LINE_PREFILTER_H
+
+#include <cstddef>
+
+#include "pattern/program.h"
+
+namespace varlok {
+
+class LinePrefilter {
+ public:
+  // From the program in pattern_program, searched with or without folding.
+  static LinePrefilter from_program(bool fold);
+
+  // False when the program proves nothing: every line must be read.
+  bool active() const { return active_; }
+  // True when a carriage return followed by a newline may lie in a stretch.
+  bool allows_crlf() const { return allows_crlf_; }
+
+  // The start of the first occurrence of the literal that lies wholly in
+  // [begin, end), or null. Without an active filter: begin.
+  const char* find(const char* begin, const char* end) const;
+
+ private:
+  bool matches_at(const char* at) const;
+
+  bool active_ = false;
+  bool never_ = false;  // no line can hold the literal
+  bool fold_ = false;
+  bool allows_crlf_ = false;
+  std::size_t needle_ = 0;         // index of the character memchr looks for
+  unsigned char needle_twin_ = 0;  // its other case under fold, or itself
+  RequiredLiteral literal_;
+};
+
+}  // namespace varlok
+
+#endif  // VARLOK_SELECTION_LINE_PREFILTER_H

@@ -1,0 +1,176 @@
+// Tests for reading/line_reader.cpp: a table of byte inputs and the lines
+// they give, each read with several block sizes so that lines, CR LF pairs
+// and Ctrl-Z bytes fall across block edges; plus short reads, read errors,
+// and a real pipe.
+#include "reading/line_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace varlok {
+namespace {
+
+// A scripted input: the chunks that successive reads return (a read never
+// returns more than one chunk), then the end or a read error.
+struct Script {
+  std::deque<std::string> chunks;
+  bool error_at_end = false;
+};
+Script script;
+
+long scripted_read(platform::InputHandle, char* buffer, std::size_t size) {
+  if (script.chunks.empty()) return script.error_at_end ? -1 : 0;
+  std::string& chunk = script.chunks.front();
+  const std::size_t n = chunk.size() < size ? chunk.size() : size;
+  chunk.copy(buffer, n);
+  chunk.erase(0, n);
+  if (chunk.empty()) script.chunks.pop_front();
+  return static_cast<long>(n);
+}
+
+// Every line until the end, checking each returned length against the bytes.
+std::vector<std::string> read_all(LineReader& reader) {
+  std::vector<std::string> lines;
+  char line[kLineBufferSize];
+  for (int length; (length = reader.read_line(line)) >= 0;) {
+    EXPECT_LE(length, 255);
+    EXPECT_EQ(line[length], '\0');
+    lines.emplace_back(line, static_cast<std::size_t>(length));
+  }
+  EXPECT_EQ(reader.read_line(line), -1) << "the end must be final";
+  return lines;
+}
+
+std::vector<std::string> lines_of(const std::string& input, std::size_t block_size) {
+  script = Script{{input}, false};
+  LineReader reader(platform::InputHandle{}, block_size, scripted_read);
+  return read_all(reader);
+}
+
+struct ReadCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> lines;
+};
+
+const std::string k300(300, 'a');
+const std::string k255(255, 'b');
+
+const ReadCase kCases[] = {
+    {"Empty", "", {}},
+    {"TwoLines", "one\ntwo\n", {"one\n", "two\n"}},
+    {"LastLineWithoutNewline", "one\ntwo", {"one\n", "two"}},
+    {"EmptyLines", "\n\n", {"\n", "\n"}},
+    {"LongLineArrivesInPieces", k300 + "\n", {std::string(255, 'a'), std::string(45, 'a') + "\n"}},
+    {"Exactly255ThenNewline", k255 + "\nx\n", {k255, "\n", "x\n"}},
+    {"Exactly255AtEnd", k255, {k255}},
+    {"ThreePieces",
+     std::string(600, 'c'),
+     {std::string(255, 'c'), std::string(255, 'c'), std::string(90, 'c')}},
+    {"CrLfLineEnds", "one\r\ntwo\r\n", {"one\n", "two\n"}},
+    {"CarriageReturnsRemovedAnywhere", "a\rb\r\r\nc\r", {"ab\n", "c"}},
+    {"OnlyCarriageReturns", "\r\r\r", {}},
+    // Removed carriage returns do not count towards the 255 characters.
+    {"CarriageReturnsDoNotCount",
+     std::string(254, 'd') + "\r\r\ree\n",
+     {std::string(254, 'd') + "e", "e\n"}},
+    {"Exactly255ThenCrLf", k255 + "\r\n", {k255, "\n"}},
+    {"CtrlZMidLineKeepsWhatPrecedes", "one\ntw\x1ao\nthree\n", {"one\n", "tw"}},
+    {"CtrlZAtLineStart", "one\n\x1atwo\n", {"one\n"}},
+    {"CtrlZFirst",
+     "\x1a"
+     "abc\n",
+     {}},
+    {"CtrlZAfter255",
+     k255 + "\x1a"
+            "x",
+     {k255}},
+    {"NulBytesAreDelivered",
+     std::string("a\0b\n\0\n", 6),
+     {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
+    {"HighBytesUntouched", "\xff\xfe\x80\n", {"\xff\xfe\x80\n"}},
+};
+
+class LineReaderTest : public testing::TestWithParam<std::tuple<ReadCase, std::size_t>> {};
+
+TEST_P(LineReaderTest, Lines) {
+  const auto& [c, block_size] = GetParam();
+  EXPECT_EQ(lines_of(c.input, block_size), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineReaderTest,
+                         testing::Combine(testing::ValuesIn(kCases),
+                                          testing::Values(1, 2, 3, 7, 254, 256,
+                                                          LineReader::kBlockSize)),
+                         [](const testing::TestParamInfo<std::tuple<ReadCase, std::size_t>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_Block" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+TEST(LineReader, ShortReadsJoinIntoOneLine) {
+  script = Script{{"\"VOL", "1:\",", "\r", "\n", "x"}, false};
+  LineReader reader(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
+  EXPECT_EQ(read_all(reader), (std::vector<std::string>{"\"VOL1:\",\n", "x"}));
+}
+
+TEST(LineReader, ReadErrorDropsThePartialLine) {
+  script = Script{{"whole\npart"}, true};
+  LineReader reader(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
+  EXPECT_EQ(read_all(reader), (std::vector<std::string>{"whole\n"}));
+}
+
+TEST(LineReader, ReadErrorAtLineStartEndsInput) {
+  script = Script{{"whole\n"}, true};
+  LineReader reader(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
+  EXPECT_EQ(read_all(reader), (std::vector<std::string>{"whole\n"}));
+}
+
+TEST(LineReader, NothingIsReadAfterCtrlZ) {
+  script = Script{{"a\x1a", "b\n"}, false};
+  LineReader reader(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
+  EXPECT_EQ(read_all(reader), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(script.chunks.size(), 1u) << "the block after the Ctrl-Z was read";
+}
+
+TEST(LineReader, ReadsLargeInputThroughAPipe) {
+  // More than one input block, written by a child while the reader reads.
+  std::string input;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 12000; ++i) {
+    std::string line = "\"PD1:\",\"DIR" + std::to_string(i % 7) + "/\",\"F" + std::to_string(i) +
+                       "\",1,2,3,4,\"" + std::string(static_cast<std::size_t>(i % 40), 'z') + "\"";
+    input += line + "\r\n";
+    expected.push_back(line + "\n");
+  }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    close(fds[0]);
+    const char* at = input.data();
+    std::size_t left = input.size();
+    while (left > 0) {
+      const ssize_t put = write(fds[1], at, left);
+      if (put <= 0) _exit(1);
+      at += put;
+      left -= static_cast<std::size_t>(put);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  LineReader reader(platform::InputHandle{fds[0]});
+  EXPECT_EQ(read_all(reader), expected);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace varlok
