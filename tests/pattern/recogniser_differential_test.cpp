@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "selection/line_selection.h"
 #include "pattern/compile.h"
 #include "pattern/match.h"
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
 #include "pattern_test_support.h"
+#include "selection/line_selection.h"
 
 namespace varlok {
 namespace {
