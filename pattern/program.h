@@ -124,6 +124,9 @@ struct RecogniserTables {
   // state is live, the pass skips the other bytes.
   unsigned char starts[256];
   bool later_starts;  // a byte other than the terminator is a start byte
+  // The only start byte other than the terminator, or 0 when there are more
+  // (or none): the skip is then a strchr.
+  unsigned char single_start;
   // The start bytes other than the terminator as at most kStartRuns runs of
   // consecutive values (start_low[i] to start_low[i] + start_span[i]), when
   // they form so few; start_runs 0 when they do not. With a start_byte_mask

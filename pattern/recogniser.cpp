@@ -132,7 +132,13 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
       // Nothing live: no match can start before the next start byte, or
       // ever, when the program has none past the first position.
       if (!t.later_starts) return 0;
-      s = next_start(t, s + 1, block_end, quad_end);
+      if (t.single_start != 0) {
+        const char* hit = std::strchr(reinterpret_cast<const char*>(s + 1), t.single_start);
+        if (hit == nullptr) return 0;  // the terminator, with nothing live
+        s = reinterpret_cast<const unsigned char*>(hit);
+      } else {
+        s = next_start(t, s + 1, block_end, quad_end);
+      }
       c = *s;
     }
     if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
@@ -158,6 +164,13 @@ void note_start_bytes(RecogniserTables& t) {
     t.starts[b] = b == 0 || start_matches || takes ? 1 : 0;
     t.later_starts = t.later_starts || (b != 0 && t.starts[b] != 0);
   }
+  unsigned count = 0;
+  for (unsigned b = 1; b < 256; ++b) {
+    if (t.starts[b] == 0) continue;
+    ++count;
+    t.single_start = static_cast<unsigned char>(b);
+  }
+  if (count != 1) t.single_start = 0;
   // The start bytes as runs of consecutive values, of their low seven bits
   // when the upper half repeats the lower.
   bool low7 = t.starts[0x80] == 0;
