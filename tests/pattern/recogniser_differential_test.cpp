@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -38,72 +37,46 @@ const std::array<unsigned char, 256> kFoldMap = [] {
   return map;
 }();
 
+// Every kind of one-character item the compiler emits: literals of all
+// eight bits, the newline, "^" and "$" as literals inside the pattern,
+// classes plain, negated, with ranges and with high bytes.
+constexpr const char* kAtoms[] = {"a",      "b",      "A",    "Z",  ".",          "[ab]",   "[^b]",
+                                  "[a-cX]", "[^a-z]", "_",    " ",  "\xE1",       "[\xE1]", "\\.",
+                                  "$",      "^",      "[^ ]", "\n", "[\x80-\x9F]"};
+
 class Generator {
  public:
-  explicit Generator(unsigned seed) : rng_(seed) {}
+  explicit Generator(unsigned seed) : r_(seed) {}
 
-  // Items of every kind; at most max_closures closures, so that the plain
-  // backtracker stays quick on long subjects.
+  // At most max_closures closures, so that the plain backtracker stays
+  // quick on long subjects; no back references, which the recogniser
+  // leaves to the backtracker.
   std::string pattern(int max_closures) {
-    std::string p;
-    if (percent(20)) p += '^';
-    int closures = 0;
-    int open = 0;
-    int groups = 0;
-    const int items = 1 + below(8);
-    for (int i = 0; i < items; ++i) {
-      const int r = below(100);
-      if (r < 8 && groups < 9) {
-        p += "\\(";
-        ++open;
-        ++groups;
-      } else if (r < 15 && open > 0 && p.back() != '(') {
-        p += "\\)";
-        --open;
-      } else if (r < 22) {
-        p += percent(50) ? "\\<" : "\\>";
-      } else {
-        p += pick({"a", "b", "A", "Z", ".", "[ab]", "[^b]", "[a-cX]", "[^a-z]", "_", " ", "\xE1",
-                   "[\xE1]", "\\.", "$", "^", "[^ ]", "\n", "[\x80-\x9F]"});
-        if (closures < max_closures && percent(45)) {
-          p += percent(70) ? '*' : '+';
-          ++closures;
-        }
-      }
-    }
-    while (open-- > 0) p += "a\\)";
-    if (percent(20)) p += '$';
-    return p;
+    return pattern_test::generated_pattern(r_, kAtoms, max_closures, false);
   }
 
   // Up to max_length bytes, NULs and all; the search sees them up to the
   // first NUL.
   std::string subject(int max_length) {
     std::string s;
-    const int length = below(max_length + 1);
-    const bool run = percent(40);
+    const int length = r_.below(max_length + 1);
+    const bool run = r_.percent(40);
     for (int i = 0; i < length; ++i) {
-      if (run && percent(85)) {
+      if (run && r_.percent(85)) {
         s += 'a';
-      } else if (percent(5)) {
-        s += static_cast<char>(128 + below(128));
+      } else if (r_.percent(5)) {
+        s += static_cast<char>(128 + r_.below(128));
       } else {
-        s += pick({"a", "b", "A", "B", "Z", "x", " ", "_", "-", ".", "\n", "\xE1", "\x80", "9", "$",
-                   "^"})[0];
+        s += r_.pick({"a", "b", "A", "B", "Z", "x", " ", "_", "-", ".", "\n", "\xE1", "\x80", "9",
+                      "$", "^"})[0];
       }
     }
-    if (percent(3)) s.insert(s.begin() + below(static_cast<int>(s.size()) + 1), '\0');
+    if (r_.percent(3)) s.insert(s.begin() + r_.below(static_cast<int>(s.size()) + 1), '\0');
     return s;
   }
 
  private:
-  int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
-  bool percent(int p) { return below(100) < p; }
-  const char* pick(std::initializer_list<const char*> options) {
-    return options.begin()[below(static_cast<int>(options.size()))];
-  }
-
-  std::mt19937 rng_;
+  pattern_test::RandomPicks r_;
 };
 
 // The recogniser's answer on the subject, and the plain backtracker's on
