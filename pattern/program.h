@@ -116,7 +116,7 @@ struct RecogniserTables {
   // The states a boundary lets pass without a character (closures, and the
   // zero-width tests whose condition holds there), by boundary context: bit 0
   // the subject's start, bit 1 a word character before, bits 2-3 the kind of
-  // the byte after (recogniser_byte_kind).
+  // the byte after.
   std::uint64_t passable[16];
   // 1 for the bytes at which a match can start (the start state, passed on
   // over what needs no character, takes the byte), and for the terminator;
@@ -130,9 +130,10 @@ struct RecogniserTables {
   // The start bytes other than the terminator as at most kStartRuns runs of
   // consecutive values (start_low[i] to start_low[i] + start_span[i]), when
   // they form so few; start_runs 0 when they do not. With a start_byte_mask
-  // of 0x7F the runs are of low seven bits, and a byte from 128 on is a start byte just
-  // when the same byte less 128 is (a class's start bytes). The skip then
-  // tests sixteen bytes at a time, so each value stands sixteen times.
+  // of 0x7F the runs are of low seven bits, and a byte from 128 on is a
+  // start byte just when the same byte less 128 is (a class's start bytes).
+  // The skip then tests sixteen bytes at a time, so each value stands
+  // sixteen times.
   static constexpr unsigned kStartRuns = 4;
   static constexpr unsigned kLanes = 16;
   unsigned char start_runs;
