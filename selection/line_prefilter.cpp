@@ -52,6 +52,26 @@ block::Bytes splat(unsigned char c) {
   return b;
 }
 
+// The literal's byte that the block search tests beside the needle: under
+// fold the one next to it (after it when there is one), else the rarest
+// other one that differs from it, so that the pair agrees on few positions.
+std::size_t partner_of(const RequiredLiteral& literal, std::size_t needle, bool fold) {
+  if (literal.length < 2) return needle;
+  if (fold) return needle + 1 < literal.length ? needle + 1 : needle - 1;
+  std::size_t partner = needle == 0 ? 1 : 0;
+  int best = 1000;
+  for (std::size_t i = 0; i < literal.length; ++i) {
+    if (i == needle) continue;
+    const unsigned char c = literal.text[i];
+    const int score = commonness(c, fold) + (c == literal.text[needle] ? 100 : 0);
+    if (score < best) {
+      best = score;
+      partner = i;
+    }
+  }
+  return partner;
+}
+
 }  // namespace
 
 LinePrefilter LinePrefilter::from_program(bool fold) {
@@ -74,6 +94,7 @@ LinePrefilter LinePrefilter::from_program(bool fold) {
     }
   }
   const unsigned char needle = filter.literal_.text[filter.needle_];
+  filter.partner_ = partner_of(filter.literal_, filter.needle_, fold);
   filter.needle_twin_ =
       fold && is_small(needle) ? static_cast<unsigned char>(needle - ('a' - 'A')) : needle;
   return filter;
@@ -87,22 +108,38 @@ bool LinePrefilter::matches_at(const char* at) const {
   return true;
 }
 
-const char* LinePrefilter::find_folded_blocks(const char*& from, const char* to) const {
-  // The literal's byte beside the needle, after it when there is one.
-  const std::ptrdiff_t beside = needle_ + 1 < literal_.length ? 1 : -1;
-  const unsigned char pair = literal_.text[static_cast<std::ptrdiff_t>(needle_) + beside];
-  const block::Bytes case_bit = splat(0x20);
-  const block::Bytes needle = splat(literal_.text[needle_]);
-  const block::Bytes pair_case = splat(is_small(pair) ? 0x20 : 0);
+const char* LinePrefilter::find_pair_blocks(const char*& from, const char* to) const {
+  const std::ptrdiff_t offset =
+      static_cast<std::ptrdiff_t>(partner_) - static_cast<std::ptrdiff_t>(needle_);
+  const unsigned char pair = literal_.text[partner_];
+  const unsigned char needle_byte = literal_.text[needle_];
+  // Under fold a letter is compared with its case bit set, so either case agrees.
+  const block::Bytes needle_case = splat(needle_twin_ != needle_byte ? 0x20 : 0);
+  const block::Bytes needle = splat(needle_byte);
+  const block::Bytes pair_case = splat(fold_ && is_small(pair) ? 0x20 : 0);
   const block::Bytes pair_byte = splat(pair);
-  for (; to - from >= static_cast<std::ptrdiff_t>(block::kBlockSize); from += block::kBlockSize) {
-    const block::Bytes here = block::load_block(from) | case_bit;
-    const block::Bytes next = block::load_block(from + beside) | pair_case;
-    for (std::uint32_t hits = block::mask_bits((here == needle) & (next == pair_byte)); hits != 0;
-         hits &= hits - 1) {
+  const auto hits_in = [&](const char* at) {
+    const block::Bytes here = block::load_block(at) | needle_case;
+    const block::Bytes there = block::load_block(at + offset) | pair_case;
+    return std::uint64_t{block::mask_bits((here == needle) & (there == pair_byte))};
+  };
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
+  for (; to - from >= kStep;) {
+    // Four blocks at once where they fit: one branch for 64 positions.
+    std::uint64_t hits = 0;
+    std::ptrdiff_t span = kStep;
+    if (to - from >= 4 * kStep) {
+      hits = hits_in(from) | hits_in(from + kStep) << 16 | hits_in(from + 2 * kStep) << 32 |
+             hits_in(from + 3 * kStep) << 48;
+      span = 4 * kStep;
+    } else {
+      hits = hits_in(from);
+    }
+    for (; hits != 0; hits &= hits - 1) {
       const char* at = from + std::countr_zero(hits) - needle_;
       if (matches_at(at)) return at;
     }
+    from += span;
   }
   return nullptr;
 }
@@ -117,8 +154,8 @@ const char* LinePrefilter::find(const char* begin, const char* end) const {
   const char* const to = end - (length - 1 - needle_);
   // The next needle in each case at or after from (to when there is none);
   // each is searched again only once the search has passed it.
-  if (needle_twin_ != needle && length >= 2) {
-    if (const char* at = find_folded_blocks(from, to); at != nullptr) return at;
+  if (length >= 2) {
+    if (const char* at = find_pair_blocks(from, to); at != nullptr) return at;
   }
   const char* one = nullptr;
   const char* twin = needle_twin_ == needle ? to : nullptr;

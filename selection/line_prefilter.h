@@ -5,10 +5,11 @@
 // facts; see pattern/required_literal.h). With -i a line is searched
 // folded, so a literal letter is found in either case in the raw input; a
 // literal holding a capital letter can then never be matched, and no line
-// is a candidate. The search looks for the literal's rarest character with
-// memchr and checks the rest around it; under -i, when that character is a
-// letter, it looks sixteen positions at a time for it and its neighbour in
-// the literal, each in either case.
+// is a candidate. The search looks sixteen positions at a time for the
+// literal's rarest character and a second one of its characters at its own
+// offset (under -i its neighbour, each in either case) and checks the rest
+// where both agree; the last few positions of a stretch, and a literal of
+// one character, are searched with memchr.
 //
 //   literal "zip", fold:  find in "A.EXE\nPKZIP.DOC\n"  ->  at "ZIP"
 //
@@ -44,18 +45,19 @@ class LinePrefilter {
 
  private:
   bool matches_at(const char* at) const;
-  // Under fold, with a letter for the needle: tests sixteen positions at a
-  // time for the needle and the literal's byte beside it, each in either
-  // case when it is a letter, and compares the whole literal only where
-  // both fit. Moves from past the positions tested; the first occurrence
+  // Tests sixteen positions at a time (64 where they fit) for the needle
+  // and its partner byte of the literal, each in either case under fold
+  // when it is a letter, and compares the whole literal only where both
+  // agree. Moves from past the positions tested; the first occurrence
   // found, or null.
-  const char* find_folded_blocks(const char*& from, const char* to) const;
+  const char* find_pair_blocks(const char*& from, const char* to) const;
 
   bool active_ = false;
   bool never_ = false;  // no line can hold the literal
   bool fold_ = false;
   bool allows_crlf_ = false;
   std::size_t needle_ = 0;         // index of the character memchr looks for
+  std::size_t partner_ = 0;        // index of the byte tested with it in blocks
   unsigned char needle_twin_ = 0;  // its other case under fold, or itself
   RequiredLiteral literal_;
 };

@@ -55,31 +55,37 @@ TEST_F(LinePrefilterTest, FindsTheFirstWholeOccurrence) {
   }
 }
 
-// Under -i a letter needle is searched sixteen positions at a time with its
-// neighbour: the literal in mixed case at every offset of stretches of every
-// length up to 40, among near misses ("Z" before a wrong letter, and "@" and
-// "[", which the case bit turns into other letters' neighbours); each
-// stretch in a heap block of its own size, so that the sanitizer build
-// catches a block read past it.
-TEST_F(LinePrefilterTest, UnderFoldEveryOccurrenceIsFoundInBlocks) {
-  const char* filler = "xZq@[zaZ.";
+// The needle is searched sixteen positions at a time (64 where they fit)
+// with a second byte of the literal: its neighbour under -i, else the rarest
+// other one at its own offset. The literal (in mixed case under -i) at every
+// offset of stretches of every length up to 140, among near misses ("Z"
+// before a wrong letter, and "@" and "[", which the case bit turns into
+// other letters' neighbours, "X" and "Z" two apart); each stretch in a heap
+// block of its own size, so that the sanitizer build catches a block read
+// past it.
+TEST_F(LinePrefilterTest, EveryOccurrenceIsFoundInBlocks) {
+  const char* filler = "xZq@[zaZ.X-Z";
   const struct {
     const char* pattern;
+    bool fold;
     std::string literal;
-  } cases[] = {{"zip", "zip"}, {"az", "az"}, {"z\\.x", "z.x"}};
-  for (const auto& [pattern, literal] : cases) {
+  } cases[] = {{"zip", true, "zip"},      {"az", true, "az"},          {"z\\.x", true, "z.x"},
+               {"XYZZY", false, "XYZZY"}, {"Z\\.EXE", false, "Z.EXE"}, {"a\"b", false, "a\"b"}};
+  for (const auto& [pattern, fold, literal] : cases) {
     SCOPED_TRACE(pattern);
     ASSERT_EQ(re_compile(pattern), nullptr);
-    const LinePrefilter filter = LinePrefilter::from_program(true);
+    const LinePrefilter filter = LinePrefilter::from_program(fold);
     ASSERT_TRUE(filter.active());
-    for (std::size_t size = literal.size(); size <= 40; ++size) {
+    const auto seen = [fold = fold](char c) { return fold ? fold_char(c) : c; };
+    for (std::size_t size = literal.size(); size <= 140; ++size) {
       for (std::size_t at = 0; at + literal.size() <= size + 1; ++at) {
         const bool placed = at + literal.size() <= size;
         const std::unique_ptr<char[]> text(new char[size]);
-        for (std::size_t i = 0; i < size; ++i) text[i] = filler[(i * 7 + size) % 9];
+        for (std::size_t i = 0; i < size; ++i) text[i] = filler[(i * 7 + size) % 12];
         for (std::size_t i = 0; placed && i < literal.size(); ++i) {
           const char c = literal[i];
-          text[at + i] = (i + at) % 2 == 0 && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+          const bool upper = fold && (i + at) % 2 == 0 && c >= 'a' && c <= 'z';
+          text[at + i] = upper ? static_cast<char>(c - 32) : c;
         }
         // The filler alone may hold the literal only before the placed one.
         const char* hit = filter.find(text.get(), text.get() + size);
@@ -87,7 +93,7 @@ TEST_F(LinePrefilterTest, UnderFoldEveryOccurrenceIsFoundInBlocks) {
         for (std::size_t i = 0; want == nullptr && i + literal.size() <= size; ++i) {
           bool same = true;
           for (std::size_t k = 0; k < literal.size(); ++k) {
-            same = same && fold_char(text[i + k]) == literal[k];
+            same = same && seen(text[i + k]) == literal[k];
           }
           if (same) want = text.get() + i;
         }
