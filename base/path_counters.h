@@ -24,6 +24,8 @@ enum class Path : std::uint8_t {
   stepwise_read,            // line reader: every other line
   prefilter_skipped,        // lines passed over unread for want of the literal
   recogniser,               // select_line decided by the recogniser
+  in_place_rejected,        // lines the recogniser rejected unread, in place
+  in_place_selected,        // lines it selected in place, read without a search
   backtracker_in_place,     // select_line by re_exec, on the line as read
   backtracker_folded_copy,  // select_line by re_exec, on a folded copy (-i)
   marked_parse,             // record parse from quote and comma masks

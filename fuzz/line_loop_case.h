@@ -11,7 +11,8 @@
 //   "\x03zip\0\"A:\",\"D/\",\"PK.ZIP\",1,2,8,3,\"x\"\n"  ->  varlok -i -- zip
 //
 // Which lines are selected is left to select_line with the program that the
-// run compiled; everything else (reading, the text rules, the 255-character
+// run compiled (so the lines the run decided in its block, in place, are
+// checked against it); everything else (reading, the text rules, the 255-character
 // pieces, parsing, sections, rows, the exit status) is checked.
 //
 // Returns null when the case passes, or the fault found. Used by

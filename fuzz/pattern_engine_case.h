@@ -4,8 +4,9 @@
 // Every subject is searched by re_exec (the memoised matcher) and, when the
 // backtracking work is small enough, by re_exec_plain too: both must give the
 // same result and, after a match, the same registers. When the recogniser
-// holds the program it must give re_exec's result, on the subject as it is
-// and, through a fold map, on the subject folded.
+// holds the program it must give re_exec's result, on the subject as it is,
+// where it lies in a larger buffer, and, through a fold map, on the subject
+// folded; a subject it matches must hold one of the program's start pairs.
 //
 // Input layout: the pattern up to the first NUL byte, then the subjects, one
 // per NUL-separated segment (at most 255 bytes each, at most 8 of them):
@@ -32,6 +33,7 @@
 #include "pattern/match.h"
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
+#include "pattern/start_pairs.h"
 
 namespace varlok::fuzz {
 
@@ -144,6 +146,19 @@ inline const char* check_recogniser(const char* subject, std::size_t length, int
   if (!recogniser_holds_program()) return nullptr;
   if (recognise(subject) != result || recognise(subject, length + 1) != result) {
     return "recogniser and re_exec disagree";
+  }
+  // In place: the subject followed by more bytes, which end it unread.
+  const std::string more = std::string(subject, length) + "ab Z9x$\n";
+  const std::unique_ptr<char[]> buffer =
+      exact_copy(reinterpret_cast<const std::uint8_t*>(more.data()), more.size());
+  if (recognise_until(buffer.get(), buffer.get() + length, buffer.get() + more.size()) != result) {
+    return "recogniser in place and re_exec disagree";
+  }
+  const StartPairs& pairs = current_program_facts().start_pairs;
+  const char* const searched_end = subject + std::strlen(subject);
+  if (result != 0 && pairs.active &&
+      find_start_pair(pairs, subject, searched_end) == searched_end) {
+    return "a match without one of the program's start pairs";
   }
   const std::unique_ptr<char[]> folded =
       exact_copy(reinterpret_cast<const std::uint8_t*>(subject), length);

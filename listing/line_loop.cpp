@@ -13,6 +13,7 @@
 #include "base/path_counters.h"
 #include "record/index_record.h"
 #include "record/listing_format.h"
+#include "selection/in_place_selection.h"
 #include "selection/line_prefilter.h"
 #include "selection/line_selection.h"
 
@@ -46,6 +47,19 @@ void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter)
   }
 }
 
+// Moves the reader past the lines that the recogniser rejects where they
+// lie (decide_lines_in_place); true when it stops at a line it selected.
+bool skip_rejected_lines(LineReader& reader) {
+  for (;;) {
+    const LineReader::Window window = reader.window(false);
+    if (window.begin == window.end) return false;
+    const InPlaceVerdict verdict = decide_lines_in_place(window.begin, window.end);
+    reader.skip_to(verdict.stop);
+    if (verdict.selected) count_path(Path::in_place_selected);
+    if (verdict.selected || verdict.stop != window.end) return verdict.selected;
+  }
+}
+
 }  // namespace
 
 void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
@@ -63,11 +77,13 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
     return;
   }
   const LinePrefilter filter = LinePrefilter::from_program(fold);
+  const bool in_place = !filter.active() && selects_in_place(fold);
   for (;;) {
     if (filter.active()) skip_lines_without_literal(reader, filter);
+    const bool selected = in_place && skip_rejected_lines(reader);
     const int length = reader.read_line(line);
     if (length < 0) break;
-    if (!select_line(line, static_cast<std::size_t>(length), fold)) continue;
+    if (!selected && !select_line(line, static_cast<std::size_t>(length), fold)) continue;
     parse_record_in_buffer(line, record);
     print_record(out, record, state);
   }

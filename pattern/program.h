@@ -145,6 +145,30 @@ struct RecogniserTables {
   bool bol_led;             // the program starts with OP_BOL
 };
 
+// A set of bytes as at most kRuns runs of consecutive values, tested
+// sixteen bytes at a time: byte b is in it when ((b & mask) | case_bit) -
+// low[i] <= span[i] for some run i (unsigned, so a byte below low wraps
+// above).
+struct ByteRuns {
+  static constexpr unsigned kRuns = 8;
+  static constexpr unsigned kLanes = 16;
+  unsigned char count;
+  alignas(kLanes) unsigned char mask[kLanes];
+  alignas(kLanes) unsigned char case_bit[kLanes];
+  alignas(kLanes) unsigned char low[kRuns][kLanes];
+  alignas(kLanes) unsigned char span[kRuns][kLanes];
+};
+
+// The two bytes every match of the program begins with (pattern/start_pairs.h):
+// a match takes a first byte and a second one, the first in first, the
+// second in second. Not active when a match may take fewer than two bytes,
+// or a set needs more runs than ByteRuns holds.
+struct StartPairs {
+  bool active;
+  ByteRuns first;
+  ByteRuns second;
+};
+
 struct ProgramFacts {
   bool current = false;  // derived from the program now in pattern_program
   // Every instruction up to the program's OP_END is one the matcher runs
@@ -162,6 +186,7 @@ struct ProgramFacts {
   // after it, so that the group is still open where the reference runs.
   unsigned char reference_in_open_group[kProgramSize] = {};
   RecogniserTables recogniser{};
+  StartPairs start_pairs{};  // when recognisable
 };
 extern ProgramFacts program_facts;
 

@@ -11,6 +11,7 @@
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
 #include "pattern/required_literal.h"
+#include "pattern/start_pairs.h"
 
 namespace varlok {
 namespace {
@@ -71,6 +72,7 @@ void derive_program_facts() {
   facts.memo_applies = facts.valid && closures > 0 && !facts.has_back_reference;
   facts.recognisable = facts.valid && !facts.has_back_reference && program[0] != OP_END &&
                        build_recogniser_tables(program, recogniser_byte_map, facts.recogniser);
+  facts.start_pairs = facts.recognisable ? derive_start_pairs(facts.recogniser) : StartPairs{};
   facts.current = true;
 }
 

@@ -82,10 +82,13 @@ bool block_has_start(const RecogniserTables& t, const unsigned char* s) {
   return (words[0] | words[1]) != 0;
 }
 
-// The first start byte or terminator from s on. Below block_end sixteen
-// bytes may be read at once, below quad_end four.
+// The first start byte or terminator from s on (Bounded: end, when it
+// comes first, stands for the terminator). Below block_end sixteen bytes may
+// be read at once, below quad_end four.
+template <bool Bounded>
 const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s,
-                                const unsigned char* block_end, const unsigned char* quad_end) {
+                                const unsigned char* end, const unsigned char* block_end,
+                                const unsigned char* quad_end) {
   const unsigned char* const starts = t.starts;
   if (t.start_runs != 0) {
     while (s < block_end && !block_has_start(t, s)) s += kBlockBytes;
@@ -94,17 +97,23 @@ const unsigned char* next_start(const RecogniserTables& t, const unsigned char* 
       s += 4;
     }
   }
-  while (starts[*s] == 0) ++s;
+  // A block or quad with no start byte may have carried s past end.
+  if (Bounded && s > end) return end;
+  while ((!Bounded || s != end) && starts[*s] == 0) ++s;
   return s;
 }
 
 // The pass, with the passable mask of each boundary looked up by its
-// context, or (ContextFree) the same one everywhere. The skip may read
-// sixteen bytes at once below block_end, four below quad_end.
-template <bool ContextFree>
-int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* block_end,
-        const unsigned char* quad_end) {
-  unsigned char c = *s;
+// context, or (ContextFree) the same one everywhere. Bounded: the subject
+// ends at end (or at a NUL before it), whose byte is never read. The skip
+// may read sixteen bytes at once below block_end, four below quad_end.
+template <bool ContextFree, bool Bounded>
+int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
+        const unsigned char* block_end, const unsigned char* quad_end) {
+  const auto byte_at = [end](const unsigned char* p) -> unsigned char {
+    return Bounded && p == end ? '\0' : *p;
+  };
+  unsigned char c = byte_at(s);
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
   std::uint64_t live = 1;
   unsigned before = kAtStart;
@@ -120,26 +129,26 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
       // The byte before took the same live states to themselves, so every
       // further byte of this run does too: on to the run's last byte.
       if (c == previous_byte && live == previous_live) {
-        while (s[1] == c) ++s;
+        while ((!Bounded || s + 1 != end) && s[1] == c) ++s;
       }
       previous_byte = c;
       previous_live = live;
     }
     const RecogniserByte& m = t.bytes[c];
     live = ((live & m.step) << 1) | (live & m.stay);
-    c = *++s;
+    c = byte_at(++s);
     if (live == 0 && t.starts[c] == 0) {
       // Nothing live: no match can start before the next start byte, or
       // ever, when the program has none past the first position.
       if (!t.later_starts) return 0;
-      if (t.single_start != 0) {
+      if (!Bounded && t.single_start != 0) {
         const char* hit = std::strchr(reinterpret_cast<const char*>(s + 1), t.single_start);
         if (hit == nullptr) return 0;  // the terminator, with nothing live
         s = reinterpret_cast<const unsigned char*>(hit);
       } else {
-        s = next_start(t, s + 1, block_end, quad_end);
+        s = next_start<Bounded>(t, s + 1, end, block_end, quad_end);
       }
-      c = *s;
+      c = byte_at(s);
     }
     if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
     live |= c != '\0' ? 1u : 0u;  // a new start at every character
@@ -245,8 +254,33 @@ int recognise(const char* subject, std::size_t readable) {
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const unsigned char* block_end = readable >= kBlockBytes ? s + readable - (kBlockBytes - 1) : s;
   const unsigned char* quad_end = readable >= 4 ? s + readable - 3 : s;
-  return t.context_free ? run<true>(t, s, block_end, quad_end)
-                        : run<false>(t, s, block_end, quad_end);
+  return t.context_free ? run<true, false>(t, s, nullptr, block_end, quad_end)
+                        : run<false, false>(t, s, nullptr, block_end, quad_end);
+}
+
+namespace {
+
+// Where, from s, sixteen or four bytes may be read at once when those up to
+// readable_end may be read.
+struct ReadLimits {
+  const unsigned char* block_end;
+  const unsigned char* quad_end;
+};
+ReadLimits read_limits(const unsigned char* s, const unsigned char* readable_end) {
+  const auto readable = static_cast<std::size_t>(readable_end - s);
+  return {readable >= kBlockBytes ? readable_end - (kBlockBytes - 1) : s,
+          readable >= 4 ? readable_end - 3 : s};
+}
+
+}  // namespace
+
+int recognise_until(const char* subject, const char* end, const char* readable_end) {
+  const RecogniserTables& t = program_facts.recogniser;
+  const auto* s = reinterpret_cast<const unsigned char*>(subject);
+  const auto* e = reinterpret_cast<const unsigned char*>(end);
+  const ReadLimits limits = read_limits(s, reinterpret_cast<const unsigned char*>(readable_end));
+  return t.context_free ? run<true, true>(t, s, e, limits.block_end, limits.quad_end)
+                        : run<false, true>(t, s, e, limits.block_end, limits.quad_end);
 }
 
 }  // namespace varlok

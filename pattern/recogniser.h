@@ -66,6 +66,14 @@ inline bool recogniser_holds_program() {
 // several at once.
 int recognise(const char* subject, std::size_t readable = 0);
 
+// The same for the subject [subject, end) that lies in a larger buffer: end
+// stands for the terminator and is never read as one (a NUL before it ends
+// the subject as usual). Every byte up to readable_end (at or after end)
+// may be read.
+//
+//   buffer "ab\ncd\n", end at "cd": decides the subject "ab\n" alone
+int recognise_until(const char* subject, const char* end, const char* readable_end);
+
 }  // namespace varlok
 
 #endif  // VARLOK_PATTERN_RECOGNISER_H

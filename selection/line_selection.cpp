@@ -56,10 +56,14 @@ bool select_line(const char* line, bool fold) {
   return re_exec(subject_copy) != 0;
 }
 
+bool recogniser_reads_folded(bool fold) {
+  return recogniser_byte_map == (fold ? kFoldMap.data() : nullptr);
+}
+
 bool select_line(const char* line, std::size_t length, bool fold) {
   // The recogniser decides every program it holds, in the line as it is,
   // when it reads the line folded just as the flag asks.
-  if (recogniser_byte_map == (fold ? kFoldMap.data() : nullptr) && recogniser_holds_program()) {
+  if (recogniser_reads_folded(fold) && recogniser_holds_program()) {
     count_path(Path::recogniser);
     return recognise(line, length + 1) != 0;  // the terminator too
   }

@@ -23,6 +23,8 @@
 #include "pattern/program.h"
 #include "platform/platform.h"
 #include "reading/line_reader.h"
+#include "selection/in_place_selection.h"
+#include "selection/line_prefilter.h"
 #include "selection/line_selection.h"
 
 namespace varlok {
@@ -56,11 +58,18 @@ class Generator {
         "ZIP",    "zip",        "Z",  "IP",   ".EXE", "\"PD",      ",",      "[A-Z]",
         "[^,]*",  ".",          "a*", "\xE1", "E",    "\\(ZI\\)P", "\\<ZIP", "ZIP\\>",
         "[0-9]+", "\\(Z\\)\\1", " ",  "\x1a", "\r",   "A*B",       "x"};
+    // No required literal, but a pair of bytes that every match starts
+    // with: the lines are decided where they lie in the reader's block.
+    static const char* const kPairPatterns[] = {"[PZ][IK0-9]", "[p-z][a-z]$", "[0-9][0-9]*,",
+                                                "\\<[A-Z][A-Z]*\\>",
+                                                "[\xE1"
+                                                "a][a-z]"};
     std::string p;
     if (percent(15)) p += '^';
     const int parts = 1 + below(3);
     for (int i = 0; i < parts; ++i) p += kParts[below(sizeof kParts / sizeof kParts[0])];
     if (percent(15)) p += '$';
+    if (percent(20)) p = kPairPatterns[below(5)];
     if (percent(6)) p = percent(50) ? ".*" : ".*$";  // the default: every line, unsearched
     if (percent(3)) p = "[ZIP";                      // a compile error: no line selected
     return p;
@@ -205,7 +214,8 @@ TEST(FastPathDifferential, ReadersAgreeAroundTheQuickLineLimit) {
 TEST(FastPathDifferential, ListingsAreTheSameBytes) {
   Generator generate(2024u);
   int failures = 0;
-  int rows = 0;  // listings that hold more than the title, so that rows are compared
+  int rows = 0;      // listings that hold more than the title, so that rows are compared
+  int in_place = 0;  // listings whose lines the recogniser decided in place
   const std::string title = listing("", ".*", false, LineReader::kBlockSize, LinePath::plain);
   for (int i = 0; i < 600 && failures < 5; ++i) {
     const std::string input = generate.index();
@@ -213,6 +223,7 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
     const bool fold = i % 3 == 0;
     const std::string want = listing(input, pattern, fold, LineReader::kBlockSize, LinePath::plain);
     rows += want.size() > title.size() ? 1 : 0;
+    in_place += !LinePrefilter::from_program(fold).active() && selects_in_place(fold) ? 1 : 0;
     for (std::size_t block : kBlockSizes) {
       if (listing(input, pattern, fold, block, LinePath::fast) != want) {
         ADD_FAILURE() << "pattern \"" << printable(pattern) << "\" fold " << fold << " block "
@@ -223,6 +234,35 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
     }
   }
   EXPECT_GT(rows, 120) << "too few listings with rows: the comparison says little";
+  EXPECT_GT(in_place, 40) << "too few listings decided in place";
+}
+
+// Lines are decided in place only up to 255 characters with their newline,
+// and only where no carriage return or Ctrl-Z stands: a line of every
+// length around that limit with the match at its end, then a line cut by
+// such a byte, a NUL before a match (the line ends there for the search), a
+// match across a line end, and lines that end on a block's edge.
+TEST(FastPathDifferential, InPlaceDecisionsAgreeAroundTheirLimits) {
+  const std::string match = "Q1Z";
+  for (std::size_t length = 250; length <= 258; ++length) {
+    using namespace std::string_literals;
+    for (const std::string& after :
+         {""s, "Q1\rZ\n"s, "X\x1aQ1Z\n"s, "a\0Q1Z\n"s, "aQ\n1Z\n"s, "x\r\nQ1Z\r\n"s}) {
+      std::string input = std::string(length - match.size() - 1, 'x') + match + "\n";
+      input += after;
+      input += "\"A\",\"B\",\"X9Y.ZIP\",1,2,7,850101,\"d\"\nlast\n";
+      for (bool fold : {false, true}) {
+        const char* pattern = fold ? "[qxz][0-9][a-z]" : "[QXZ][0-9][A-Z]";
+        const std::string want =
+            listing(input, pattern, fold, LineReader::kBlockSize, LinePath::plain);
+        ASSERT_TRUE(selects_in_place(fold));
+        for (std::size_t block : {LineReader::kBlockSize, length, length + 1, std::size_t{64}}) {
+          EXPECT_EQ(listing(input, pattern, fold, block, LinePath::fast), want)
+              << "length " << length << " after " << printable(after) << " block " << block;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "pattern/match.h"
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
+#include "pattern/start_pairs.h"
 #include "pattern_test_support.h"
 #include "selection/line_selection.h"
 
@@ -80,7 +83,10 @@ class Generator {
 };
 
 // The recogniser's answer on the subject, and the plain backtracker's on
-// the subject folded as fold says; "" when they agree.
+// the subject folded as fold says; "" when they agree. Also the answer on
+// the subject where it lies in a larger buffer, followed by bytes that would
+// change it were they read as the subject's own; and, for a match, that the
+// subject holds one of the program's start pairs when it has them.
 std::string compare(const std::string& subject, bool fold) {
   std::string searched = subject;
   if (fold) fold_case(searched.data());
@@ -88,9 +94,28 @@ std::string compare(const std::string& subject, bool fold) {
   const int got = recognise(subject.c_str());
   // Told that the whole string may be read, the pass skips by blocks.
   const int got_by_blocks = recognise(subject.c_str(), subject.size() + 1);
-  if (want == got && want == got_by_blocks) return "";
-  return "plain " + std::to_string(want) + ", recogniser " + std::to_string(got) + ", by blocks " +
-         std::to_string(got_by_blocks);
+  // A buffer of its own size, so that the sanitizer build catches a read
+  // past it.
+  const std::string after = "ab Z9x$\n\n";
+  const std::string text = subject + after;
+  const std::unique_ptr<char[]> buffer(new char[text.size()]);
+  std::memcpy(buffer.get(), text.data(), text.size());
+  const char* const end = buffer.get() + subject.size();
+  const int got_in_place = recognise_until(buffer.get(), end, buffer.get() + text.size());
+  std::string diff;
+  if (want != got || want != got_by_blocks || want != got_in_place) {
+    diff = "plain " + std::to_string(want) + ", recogniser " + std::to_string(got) +
+           ", by blocks " + std::to_string(got_by_blocks) + ", in place " +
+           std::to_string(got_in_place);
+  }
+  const StartPairs& pairs = current_program_facts().start_pairs;
+  if (want != 0 && pairs.active) {
+    const char* const searched_end = buffer.get() + std::strlen(subject.c_str());
+    if (find_start_pair(pairs, buffer.get(), searched_end) == searched_end) {
+      diff += " a match without a start pair";
+    }
+  }
+  return diff;
 }
 
 TEST_F(RecogniserDifferential, AgreesWithThePlainBacktrackerOnGeneratedPrograms) {
@@ -98,6 +123,7 @@ TEST_F(RecogniserDifferential, AgreesWithThePlainBacktrackerOnGeneratedPrograms)
   int failures = 0;
   int matches = 0;
   int searches = 0;
+  int with_pairs = 0;
   for (int i = 0; i < 4000 && failures < 10; ++i) {
     const bool fold = i % 2 == 1;
     const bool long_subject = i % 8 == 0;
@@ -106,6 +132,7 @@ TEST_F(RecogniserDifferential, AgreesWithThePlainBacktrackerOnGeneratedPrograms)
     if (re_compile(pattern.c_str()) != nullptr) continue;
     set_recogniser_byte_map(fold ? kFoldMap.data() : nullptr);
     ASSERT_TRUE(recogniser_holds_program()) << printable(pattern);
+    with_pairs += current_program_facts().start_pairs.active ? 1 : 0;
     for (int k = 0; k < 4; ++k) {
       const std::string subject = generate.subject(long_subject ? 255 : 40);
       const std::string diff = compare(subject, fold);
@@ -121,6 +148,8 @@ TEST_F(RecogniserDifferential, AgreesWithThePlainBacktrackerOnGeneratedPrograms)
   // Both answers, often, or this says little.
   EXPECT_GT(matches, searches / 10);
   EXPECT_LT(matches, searches * 9 / 10);
+  // And programs with start pairs among them, for their check.
+  EXPECT_GT(with_pairs, 200);
 }
 
 // The rules that decide an answer, each at its edge.

@@ -1,0 +1,59 @@
+// The in-place line decisions (see in_place_selection.h).
+//
+// Tests: tests/listing/fast_path_differential_test.cpp.
+#include "selection/in_place_selection.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "base/find_byte.h"
+#include "base/line_buffer.h"
+#include "base/path_counters.h"
+#include "pattern/program.h"
+#include "pattern/recogniser.h"
+#include "pattern/start_pairs.h"
+#include "selection/line_selection.h"
+
+namespace varlok {
+
+bool selects_in_place(bool fold) {
+  return recogniser_reads_folded(fold) && recogniser_holds_program() &&
+         current_program_facts().start_pairs.active;
+}
+
+namespace {
+
+// The start of the line that holds at, not before begin.
+const char* line_start_of(const char* begin, const char* at) {
+  while (at > begin && at[-1] != '\n') --at;
+  return at;
+}
+
+}  // namespace
+
+InPlaceVerdict decide_lines_in_place(const char* begin, const char* end) {
+  // A line the reader delivers whole holds at most 255 characters, its
+  // newline included.
+  constexpr auto kMostBytes = static_cast<std::ptrdiff_t>(kLineBufferSize - 1);
+  const StartPairs& pairs = current_program_facts().start_pairs;
+  const char* line = begin;
+  for (;;) {
+    // Every line before the one that holds the next start pair is rejected.
+    const char* const pair = find_start_pair(pairs, line, end);
+    const char* const next = line_start_of(line, pair);
+    if constexpr (kCountingPaths) {
+      count_path(Path::in_place_rejected, static_cast<std::uint64_t>(std::count(line, next, '\n')));
+    }
+    line = next;
+    if (pair == end) return {line, false};  // end, or a line that runs on past it
+    const char* const reach = end - line > kMostBytes ? line + kMostBytes : end;
+    const char* const newline = pair < reach ? find_byte(pair, reach, '\n') : reach;
+    if (newline == reach) return {line, false};
+    if (recognise_until(line, newline + 1, end) != 0) return {line, true};
+    count_path(Path::in_place_rejected);
+    line = newline + 1;
+  }
+}
+
+}  // namespace varlok
