@@ -10,7 +10,7 @@ namespace varlok {
 namespace {
 
 constexpr const char* kPathNames[] = {
-    "quick_read",         "stepwise_read",      "prefilter_skipped", "every_line",
+    "quick_read",         "plain_read",         "prefilter_skipped", "every_line",
     "search_in_place",    "search_folded_copy", "marked_parse",      "cursor_parse",
     "row_direct",         "row_written",        "number_in_word",    "number_by_digits",
     "description_blocks", "description_words",

@@ -10,7 +10,7 @@
 // At exit, a counting build prints one line per path:
 //
 //   path quick_read 999993
-//   path stepwise_read 7
+//   path plain_read 7
 #ifndef VARLOK_BASE_PATH_COUNTERS_H
 #define VARLOK_BASE_PATH_COUNTERS_H
 
@@ -21,7 +21,7 @@ namespace varlok {
 
 enum class Path : std::uint8_t {
   quick_read,          // line reader: the fixed-step read of a short line
-  stepwise_read,       // line reader: every other line
+  plain_read,          // line reader: every other line, a byte at a time
   prefilter_skipped,   // lines passed over unread for want of the literal
   every_line,          // selection by the first byte alone (pattern ".*")
   search_in_place,     // select_line on the line as read

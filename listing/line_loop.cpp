@@ -23,14 +23,13 @@ namespace {
 
 // Moves the reader past whole lines in which the filter finds no occurrence
 // of its literal: they could give no selected line. Stops at the start of
-// the line that holds an occurrence, and at a line that the raw bytes do
-// not show as it is read (one with a Ctrl-Z, or a carriage return the
-// filter cannot pass), which read_line then takes.
+// the line that holds an occurrence, and at a line with a Ctrl-Z, which
+// read_line then takes.
 //
 //   "A.EXE\nB.ZIP\n" with literal "ZIP"  ->  skips "A.EXE\n", stops at "B.ZIP\n"
 void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter) {
   for (;;) {
-    const LineReader::Window window = reader.window(filter.allows_crlf());
+    const LineReader::Window window = reader.window();
     if (window.begin == window.end) return;
     const char* const hit = filter.find(window.begin, window.end);
     const char* const stop = hit != nullptr ? hit : window.end;

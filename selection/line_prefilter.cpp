@@ -50,13 +50,11 @@ LinePrefilter LinePrefilter::from_program(bool fold) {
   filter.fold_ = fold;
   if (filter.literal_.length == 0) return filter;
   filter.active_ = true;
-  filter.allows_crlf_ = true;
   int best = 1000;
   for (std::size_t i = 0; i < filter.literal_.length; ++i) {
     const unsigned char c = filter.literal_.text[i];
     // A folded line holds no capital, nor a carriage return in any line.
     if ((fold && is_capital(c)) || c == '\r') filter.never_ = true;
-    if (c == '\n') filter.allows_crlf_ = false;
     const int score = commonness(c, fold);
     if (score < best) {
       best = score;
@@ -69,12 +67,29 @@ LinePrefilter LinePrefilter::from_program(bool fold) {
   return filter;
 }
 
-bool LinePrefilter::matches_at(const char* at) const {
-  for (std::size_t i = 0; i < literal_.length; ++i) {
-    const auto c = static_cast<unsigned char>(at[i]);
-    if ((fold_ ? folded(c) : c) != literal_.text[i]) return false;
+const char* LinePrefilter::occurrence_around(const char* needle, const char* begin,
+                                             const char* end) const {
+  const auto same = [this](const char* at, std::size_t i) {
+    const auto c = static_cast<unsigned char>(*at);
+    return (fold_ ? folded(c) : c) == literal_.text[i];
+  };
+  const char* at = needle;
+  for (std::size_t i = needle_; i-- > 0;) {
+    do {
+      if (at == begin) return nullptr;
+      --at;
+    } while (*at == '\r');
+    if (!same(at, i)) return nullptr;
   }
-  return true;
+  const char* const start = at;
+  at = needle;
+  for (std::size_t i = needle_ + 1; i < literal_.length; ++i) {
+    do {
+      if (++at == end) return nullptr;
+    } while (*at == '\r');
+    if (!same(at, i)) return nullptr;
+  }
+  return start;
 }
 
 const char* LinePrefilter::find(const char* begin, const char* end) const {
@@ -94,7 +109,8 @@ const char* LinePrefilter::find(const char* begin, const char* end) const {
     if (twin == nullptr || twin < from) twin = find_byte(from, to, needle_twin_);
     const char* hit = one < twin ? one : twin;
     if (hit == to) return nullptr;
-    if (matches_at(hit - needle_)) return hit - needle_;
+    const char* const start = occurrence_around(hit, begin, end);
+    if (start != nullptr) return start;
     from = hit + 1;
   }
   return nullptr;

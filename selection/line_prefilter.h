@@ -10,10 +10,9 @@
 //
 //   literal "zip", fold:  find in "A.EXE\nPKZIP.DOC\n"  ->  at "ZIP"
 //
-// The caller keeps to stretches that hold no Ctrl-Z (the input ends there)
-// and no carriage return, as removing one could join a literal; a carriage
-// return right before a newline joins nothing when the literal holds no
-// newline (allows_crlf), so CR LF line ends need not stop the search.
+// The reader drops every carriage return, so the literal is matched with
+// the carriage returns of the raw input passed over: "ZI\rP" holds "ZIP".
+// The caller keeps to stretches that hold no Ctrl-Z (the input ends there).
 //
 // Tests: tests/selection/line_prefilter_test.cpp and
 // tests/listing/fast_path_differential_test.cpp.
@@ -33,20 +32,19 @@ class LinePrefilter {
 
   // False when the program proves nothing: every line must be read.
   bool active() const { return active_; }
-  // True when a carriage return followed by a newline may lie in a stretch.
-  bool allows_crlf() const { return allows_crlf_; }
 
-  // The start of the first occurrence of the literal that lies wholly in
-  // [begin, end), or null. Without an active filter: begin.
+  // The start of the first occurrence of the literal, carriage returns
+  // within it passed over, that lies wholly in [begin, end), or null.
+  // Without an active filter: begin.
   const char* find(const char* begin, const char* end) const;
 
  private:
-  bool matches_at(const char* at) const;
+  // The start of the occurrence whose needle stands at needle, or null.
+  const char* occurrence_around(const char* needle, const char* begin, const char* end) const;
 
   bool active_ = false;
   bool never_ = false;  // no line can hold the literal
   bool fold_ = false;
-  bool allows_crlf_ = false;
   std::size_t needle_ = 0;         // index of the character memchr looks for
   unsigned char needle_twin_ = 0;  // its other case under fold, or itself
   RequiredLiteral literal_;

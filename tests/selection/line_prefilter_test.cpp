@@ -43,6 +43,14 @@ TEST_F(LinePrefilterTest, FindsTheFirstWholeOccurrence) {
       {"[QXZ][A-Z]*\\.EXE", false, "X.EX\nQR.EXE\n", 7},
       {"\xE1", true, "a\xC1\xE1", 2},  // bytes above 127 are not folded
       {"a\"b", false, "\"a\"b", 1},    // the rare 'b' is the needle
+      // Carriage returns are dropped by the reader, so they join a literal.
+      {"ZIP", false, "A\nZI\rP\n", 2},
+      {"ZIP", false, "Z\r\rI\rP", 0},
+      {"ZIP", false, "\rZIP\r\n", 1},
+      {"zip", true, "z\rI\rp", 0},
+      {"ZIP", false, "ZI\r", -1},     // still cut by the end of the stretch
+      {"\rZIP", false, "\rZIP", -1},  // a line never holds a carriage return
+      {"X\n", false, "AX\r\nB", 1},   // a CR LF end holds the newline
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
