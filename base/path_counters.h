@@ -33,7 +33,7 @@ enum class Path : std::uint8_t {
   number_in_word,      // a length or date that fits its column, one word
   number_by_digits,    // a wider or negative number
   description_blocks,  // a description of under 64 bytes, four blocks
-  description_words,   // a longer description, word by word
+  description_bytes,   // a longer one, a byte at a time
   count_of_paths
 };
 

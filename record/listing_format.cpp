@@ -100,7 +100,7 @@ char* put_description(char* at, const char (&text)[kLineBufferSize]) {
   constexpr std::size_t kBlocks = 4;
   const std::uint64_t ends = block::mark_bits<kBlocks>(text, [](block::Bytes b) { return b == 0; });
   if (ends == 0) {
-    count_path(Path::description_words);
+    count_path(Path::description_bytes);
     return put_field_text(at, text);
   }
   count_path(Path::description_blocks);
