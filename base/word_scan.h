@@ -1,7 +1,7 @@
 // Word-at-a-time byte work for the record parser and the row printer: eight
 // bytes are loaded into one 64-bit word, first byte lowest, and converted
-// together with a few arithmetic steps instead of a loop per byte, so that
-// the usual record's numbers cost no branch on their number of digits.
+// together with a few arithmetic steps, so that the usual record's numbers
+// cost no branch on their number of digits.
 //
 //   load_word("MAZE.EXE")                          0x4558452e455a414d
 //   digits_value(load_word("51200,8,"), 5)         51200

@@ -94,8 +94,8 @@ char* put_field_text(char* at, const char (&text)[kLineBufferSize]) {
 }
 
 // put_field_text for the description: one whose end lies in its first 64
-// bytes (nearly all) is copied as four blocks, its end found from one mask
-// rather than by a loop that stops after a varying number of words.
+// bytes (nearly all) is copied as four blocks, its end found from one mask,
+// without a branch on its length.
 char* put_description(char* at, const char (&text)[kLineBufferSize]) {
   constexpr std::size_t kBlocks = 4;
   const std::uint64_t ends = block::mark_bits<kBlocks>(text, [](block::Bytes b) { return b == 0; });
