@@ -31,7 +31,7 @@ void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter)
   for (;;) {
     const LineReader::Window window = reader.window();
     if (window.begin == window.end) return;
-    const char* const hit = filter.find(window.begin, window.end);
+    const char* const hit = filter.find(window.begin, window.end, window.has_carriage_returns);
     const char* const stop = hit != nullptr ? hit : window.end;
     // Back to the start of stop's line, but not before the window.
     const char* line_start = stop;

@@ -53,7 +53,7 @@ int LineReader::read_quick_line(char (&line)[kLineBufferSize]) {
   // The first newline (with CrLf, newline or carriage return) of the 128
   // bytes, from two masks of 64, then the line copied with NULs after it:
   // a fixed number of block steps, without a call or a branch on the line's
-  // length.
+  // length. Any other line goes on to read_line_plain.
   constexpr std::size_t kBlocks = kQuickSpan / block::kBlockSize;
   const auto is_end = [](block::Bytes b) {
     if constexpr (CrLf) return (b == '\n') | (b == '\r');
@@ -62,37 +62,43 @@ int LineReader::read_quick_line(char (&line)[kLineBufferSize]) {
   const std::uint64_t first = block::mark_bits<kBlocks / 2>(next_, is_end);
   const std::uint64_t second = block::mark_bits<kBlocks / 2>(next_ + kQuickSpan / 2, is_end);
   const auto end = first != 0 ? std::countr_zero(first) : 64 + std::countr_zero(second);
-  if (end >= kQuickSpan - 1) return -1;
+  if (end >= kQuickSpan - 1) return read_line_plain(line);
   const char* const from = next_;
   if (!CrLf || from[end] == '\n') {
     block::put_known_text<kBlocks>(line, from, static_cast<std::size_t>(end) + 1);
     next_ += end + 1;
+    count_path(Path::quick_read);
     return end + 1;
   }
   // A carriage return: the line's end only with a newline right after it.
-  if (from[end + 1] != '\n') return -1;
+  if (from[end + 1] != '\n') return read_line_plain(line);
   block::put_known_text<kBlocks>(line, from, static_cast<std::size_t>(end));
   line[end] = '\n';
   next_ += end + 2;
+  count_path(Path::quick_read);
   return end + 1;
 }
 
 int LineReader::read_line(char (&line)[kLineBufferSize]) {
-  if (ended_) return -1;
   // The quick read needs the 128 bytes from the line's start in the block,
-  // free of Ctrl-Z; next_ctrl_z() is no further than the block's end.
-  if (next_ctrl_z() - next_ >= kQuickSpan) {
-    const int length = block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
-    if (length >= 0) {
-      count_path(Path::quick_read);
-      return length;
-    }
+  // free of Ctrl-Z; the next Ctrl-Z is no further than the block's end.
+  if (ctrl_z_ - next_ >= kQuickSpan) {
+    return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
   }
-  count_path(Path::plain_read);
+  return read_line_near_ctrl_z(line);
+}
+
+int LineReader::read_line_near_ctrl_z(char (&line)[kLineBufferSize]) {
+  // Once the input has ended, the reading stands at or past the last
+  // Ctrl-Z found, so it always comes here.
+  if (!ended_ && next_ctrl_z() - next_ >= kQuickSpan) {
+    return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
+  }
   return read_line_plain(line);
 }
 
 int LineReader::read_line_plain(char (&line)[kLineBufferSize]) {
+  count_path(Path::plain_read);
   if (ended_) return -1;
   std::size_t length = 0;
   while (length < kMaxLength) {
@@ -117,8 +123,8 @@ int LineReader::read_line_plain(char (&line)[kLineBufferSize]) {
 }
 
 LineReader::Window LineReader::window() {
-  if (ended_ || (next_ == limit_ && !refill())) return {next_, next_};
-  return {next_, next_ctrl_z()};
+  if (ended_ || (next_ == limit_ && !refill())) return {next_, next_, false};
+  return {next_, next_ctrl_z(), block_has_cr_};
 }
 
 }  // namespace varlok

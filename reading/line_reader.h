@@ -49,14 +49,16 @@ class LineReader {
   // (bytes delivered, NUL bytes included, carriage returns excluded), or -1
   // at the end of the input. Once the end is met, every later call gives -1.
   int read_line(char (&line)[kLineBufferSize]);
-  // The same, one byte at a time.
-  int read_line_plain(char (&line)[kLineBufferSize]);
+  // The same, one byte at a time. Out of line, so that read_line's quick
+  // path stays small.
+  [[gnu::noinline]] int read_line_plain(char (&line)[kLineBufferSize]);
 
-  // A stretch of buffered input, raw bytes that the text rules pass through
-  // unchanged.
+  // A stretch of buffered input: raw bytes, which hold no Ctrl-Z, and
+  // carriage returns only where has_carriage_returns is set.
   struct Window {
     const char* begin;
     const char* end;
+    bool has_carriage_returns;
   };
   // The buffered input from the reading position up to the first Ctrl-Z,
   // or to the end of the block. Reads the next block when the buffer is
@@ -73,10 +75,16 @@ class LineReader {
   bool refill();
   // The first Ctrl-Z at or after next_ in the block, or limit_.
   const char* next_ctrl_z();
-  // The quick read of a line whose end is a newline (and, with CrLf, a
-  // carriage return and a newline) within 127 bytes; -1 for any other.
+  // read_line where the last Ctrl-Z found lies within 128 bytes, or has
+  // been passed: looks for the next one, then reads by whichever path
+  // applies. Out of line, so that read_line stays a test and a jump.
+  [[gnu::noinline]] int read_line_near_ctrl_z(char (&line)[kLineBufferSize]);
+  // read_line for a line whose end is a newline (and, with CrLf, a carriage
+  // return and a newline) within 127 bytes; read_line_plain for any other.
+  // One out-of-line copy for each kind of block, so that the usual line's
+  // path saves no registers.
   template <bool CrLf>
-  int read_quick_line(char (&line)[kLineBufferSize]);
+  [[gnu::noinline]] int read_quick_line(char (&line)[kLineBufferSize]);
 
   platform::InputHandle input_;
   std::size_t block_size_;

@@ -87,8 +87,8 @@ constexpr std::int32_t kColumnLimit[] = {1,      10,      100,      1000,     10
 }
 
 // Copies the field text to at, a byte at a time, and returns the end of
-// the copy.
-char* put_field_text(char* at, const char (&text)[kLineBufferSize]) {
+// the copy. Out of line: the usual row copies its texts by blocks.
+[[gnu::noinline]] char* put_field_text(char* at, const char (&text)[kLineBufferSize]) {
   for (std::size_t i = 0; i < kLineBufferSize - 1 && text[i] != '\0'; ++i) *at++ = text[i];
   return at;
 }

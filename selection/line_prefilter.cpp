@@ -67,6 +67,14 @@ LinePrefilter LinePrefilter::from_program(bool fold) {
   return filter;
 }
 
+bool LinePrefilter::matches_at(const char* at) const {
+  for (std::size_t i = 0; i < literal_.length; ++i) {
+    const auto c = static_cast<unsigned char>(at[i]);
+    if ((fold_ ? folded(c) : c) != literal_.text[i]) return false;
+  }
+  return true;
+}
+
 const char* LinePrefilter::occurrence_around(const char* needle, const char* begin,
                                              const char* end) const {
   const auto same = [this](const char* at, std::size_t i) {
@@ -92,7 +100,7 @@ const char* LinePrefilter::occurrence_around(const char* needle, const char* beg
   return start;
 }
 
-const char* LinePrefilter::find(const char* begin, const char* end) const {
+const char* LinePrefilter::find(const char* begin, const char* end, bool carriage_returns) const {
   if (!active_) return begin;
   const std::size_t length = literal_.length;
   if (never_ || static_cast<std::size_t>(end - begin) < length) return nullptr;
@@ -109,8 +117,11 @@ const char* LinePrefilter::find(const char* begin, const char* end) const {
     if (twin == nullptr || twin < from) twin = find_byte(from, to, needle_twin_);
     const char* hit = one < twin ? one : twin;
     if (hit == to) return nullptr;
-    const char* const start = occurrence_around(hit, begin, end);
-    if (start != nullptr) return start;
+    if (!carriage_returns) {
+      if (matches_at(hit - needle_)) return hit - needle_;
+    } else if (const char* start = occurrence_around(hit, begin, end); start != nullptr) {
+      return start;
+    }
     from = hit + 1;
   }
   return nullptr;

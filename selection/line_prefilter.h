@@ -33,13 +33,15 @@ class LinePrefilter {
   // False when the program proves nothing: every line must be read.
   bool active() const { return active_; }
 
-  // The start of the first occurrence of the literal, carriage returns
-  // within it passed over, that lies wholly in [begin, end), or null.
-  // Without an active filter: begin.
-  const char* find(const char* begin, const char* end) const;
+  // The start of the first occurrence of the literal that lies wholly in
+  // [begin, end), or null; with carriage_returns, carriage returns within
+  // an occurrence are passed over. Without an active filter: begin.
+  const char* find(const char* begin, const char* end, bool carriage_returns = false) const;
 
  private:
-  // The start of the occurrence whose needle stands at needle, or null.
+  bool matches_at(const char* at) const;
+  // The start of the occurrence, carriage returns passed over, whose needle
+  // stands at needle, or null.
   const char* occurrence_around(const char* needle, const char* begin, const char* end) const;
 
   bool active_ = false;
