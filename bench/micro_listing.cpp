@@ -101,7 +101,7 @@ BENCHMARK(ParseVariedLines)->ArgName("in_buffer")->Arg(0)->Arg(1);
 
 platform::OutputHandle null_output() {
   platform::OutputHandle handle = platform::standard_output();
-  platform::open_listing_file("/dev/null", &handle);
+  platform::open_listing_file("/dev/null", platform::InputHandle{}, &handle);
   return handle;
 }
 

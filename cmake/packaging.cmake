@@ -1,13 +1,15 @@
-# CPack settings: a Debian package with bin/varlok and the manual page, or a
-# zip of varlok.exe for the Windows build.
+# CPack settings: a Debian package with bin/varlok, the manual page, the
+# copyright file and the changelog, or a zip of varlok.exe, the manual page
+# and LICENSE for the Windows build. The version is the project's.
 #
 #   cmake --build build/release && (cd build/release && cpack -G DEB)
-#   ->  varlok_1.0.0_amd64.deb
+#   ->  varlok_<version>_amd64.deb
 #
-# Tested by tests/packaging/debian_package.sh (unpacks the .deb and runs it).
+# Tested by tests/packaging/debian_package.sh (unpacks the .deb, runs it and
+# has lintian check it).
 set(CPACK_PACKAGE_NAME varlok)
 set(CPACK_PACKAGE_VENDOR "varlok developers")
-set(CPACK_PACKAGE_CONTACT "varlok developers")
+set(CPACK_PACKAGE_CONTACT "${VARLOK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "filter that lists a public-domain software archive index as a table")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -19,7 +21,7 @@ else()
   set(CPACK_GENERATOR DEB)
 endif()
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "varlok developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

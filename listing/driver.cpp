@@ -95,9 +95,10 @@ int run_listing(int argc, char** argv) {
 
   platform::OutputHandle output = platform::standard_output();
   const bool to_file = settings.listing_name != nullptr &&
-                       platform::open_listing_file(settings.listing_name, &output);
-  // A listing file that cannot be opened leaves the listing on standard
-  // output, silently.
+                       platform::open_listing_file(settings.listing_name, input, &output);
+  // A listing file that cannot be opened, or that must not be emptied (the
+  // index itself, a program), leaves the listing on standard output,
+  // silently.
 
   bool written = true;
   {

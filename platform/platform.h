@@ -50,8 +50,12 @@ struct OutputHandle {
 };
 
 OutputHandle standard_output();
-// Creates the file, or empties it when it exists, for writing.
-bool open_listing_file(const char* path, OutputHandle* handle);
+// Creates the file, or empties it when it exists, for writing. False, with
+// the file untouched, when it cannot be opened, when it is the file that
+// input reads (by any of its names), or when it is an existing program: on
+// POSIX a regular file with an execute bit, on Windows a file named .exe,
+// .com, .bat or .cmd. An input handle of -1 protects no input.
+bool open_listing_file(const char* path, InputHandle input, OutputHandle* handle);
 // Writes all of data; false on a failed write.
 bool write_output(OutputHandle handle, const char* data, std::size_t size);
 // Closes a listing file; false when the close fails.

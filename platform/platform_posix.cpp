@@ -91,12 +91,38 @@ OutputHandle standard_output() {
   return OutputHandle{STDOUT_FILENO};
 }
 
-bool open_listing_file(const char* path, OutputHandle* handle) {
+namespace {
+
+// Empties a listing file that was opened without O_TRUNC; false, with the
+// file left as it was, when emptying it would destroy something: the index
+// being read (through any name: a hard or symbolic link has the same device
+// and inode) or a program (any execute bit). Devices and pipes have nothing
+// to lose and are left to the write.
+bool empty_listing_file(int listing_fd, InputHandle input) {
+  struct stat listing;
+  if (fstat(listing_fd, &listing) != 0) return false;
+  if (!S_ISREG(listing.st_mode)) return true;
+  if ((listing.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return false;
+  struct stat read_from;
+  if (fstat(input.fd, &read_from) == 0 && read_from.st_dev == listing.st_dev &&
+      read_from.st_ino == listing.st_ino) {
+    return false;
+  }
+  return ftruncate(listing_fd, 0) == 0;
+}
+
+}  // namespace
+
+bool open_listing_file(const char* path, InputHandle input, OutputHandle* handle) {
   int fd;
   do {
-    fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    fd = open(path, O_WRONLY | O_CREAT, 0666);
   } while (fd == -1 && errno == EINTR);
   if (fd == -1) return false;
+  if (!empty_listing_file(fd, input)) {
+    close(fd);
+    return false;
+  }
   handle->fd = fd;
   return true;
 }

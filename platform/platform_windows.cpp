@@ -120,10 +120,68 @@ OutputHandle standard_output() {
   return OutputHandle{kStdout};
 }
 
-bool open_listing_file(const char* path, OutputHandle* handle) {
+namespace {
+
+// A name that Windows starts as a program: .exe, .com, .bat or .cmd in any
+// case. Trailing dots and blanks are dropped by Windows itself, so
+// "LESS.EXE." names LESS.EXE.
+bool has_program_extension(const char* path) {
+  std::size_t length = std::strlen(path);
+  while (length > 0 && (path[length - 1] == '.' || path[length - 1] == ' ')) --length;
+  if (length < 4 || path[length - 4] != '.') return false;
+  char extension[4] = {};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const char c = path[length - 3 + i];
+    extension[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  static const char* const kPrograms[] = {"exe", "com", "bat", "cmd"};
+  for (const char* program : kPrograms) {
+    if (std::strcmp(extension, program) == 0) return true;
+  }
+  return false;
+}
+
+bool is_existing_program(const char* path) {
+  return has_program_extension(path) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The identity of a file on disk: its volume and file index, the same
+// through a hard or symbolic link. False for devices and pipes, which have
+// none.
+bool disk_file_identity(int fd, BY_HANDLE_FILE_INFORMATION* info) {
+  if (fd < 0) return false;
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(file, info) != 0;
+}
+
+// Empties a listing file that was opened without _O_TRUNC; false, with the
+// file left as it was, when it is the index being read. Devices and pipes
+// have nothing to lose and are left to the write.
+bool empty_listing_file(int listing_fd, InputHandle input) {
+  BY_HANDLE_FILE_INFORMATION listing;
+  if (!disk_file_identity(listing_fd, &listing)) return true;
+  BY_HANDLE_FILE_INFORMATION read_from;
+  if (disk_file_identity(input.fd, &read_from) &&
+      read_from.dwVolumeSerialNumber == listing.dwVolumeSerialNumber &&
+      read_from.nFileIndexHigh == listing.nFileIndexHigh &&
+      read_from.nFileIndexLow == listing.nFileIndexLow) {
+    return false;
+  }
+  return _chsize_s(listing_fd, 0) == 0;
+}
+
+}  // namespace
+
+bool open_listing_file(const char* path, InputHandle input, OutputHandle* handle) {
   // Binary: TextOutput already writes each newline as "\r\n".
-  const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (is_existing_program(path)) return false;
+  const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd == -1) return false;
+  if (!empty_listing_file(fd, input)) {
+    _close(fd);
+    return false;
+  }
   handle->fd = fd;
   return true;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A GROUPS_TABLE=(
   [build]="cmake g++ make"
-  [test]="cmake g++ make libgtest-dev googletest mandoc groff dpkg-dev"
+  [test]="cmake g++ make libgtest-dev googletest mandoc groff dpkg-dev lintian"
   [clang]="clang libclang-rt-14-dev"
   [valgrind]="valgrind"
   [soak]="time"
@@ -14,6 +14,7 @@ declare -A GROUPS_TABLE=(
   [windows]="g++-mingw-w64-x86-64 wine64"
   [package]="dpkg-dev file"
   [lint]="clang-format clang-tidy"
+  [lintian]="lintian"
 )
 
 wanted=()

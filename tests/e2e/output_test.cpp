@@ -1,5 +1,5 @@
-// End-to-end cases for where the listing goes (-p and PAGER) and for the
-// exit status when it cannot be written out.
+// End-to-end cases for where the listing goes (-p and PAGER), the files -p
+// never empties, and the exit status when the listing cannot be written out.
 #include <gtest/gtest.h>
 
 #include "e2e/expected_listing.h"
@@ -74,6 +74,121 @@ TEST_P(OutputTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OutputTest, testing::ValuesIn(kCases), CaseName());
+
+const std::string kProgram = "#!/bin/sh\nexec cat\n";
+
+File hard_link(const std::string& name, const std::string& target) {
+  return File{.name = name, .contents = {}, .kind = FileKind::kHardLink, .target = target};
+}
+
+File symlink_to(const std::string& name, const std::string& target) {
+  return File{.name = name, .contents = {}, .kind = FileKind::kSymlink, .target = target};
+}
+
+// Windows knows a program by its name, whatever its mode.
+Case windows_program(const std::string& name, const std::string& pager, const std::string& file) {
+  return Case{.name = name,
+              .args = {"-p"},
+              .env = {"PAGER=" + pager},
+              .stdin_bytes = kIndex,
+              .files = {{file, kProgram}},
+              .expected_stdout = kListing,
+              .platforms = Platforms::kWindowsOnly};
+}
+
+// The listing files that -p never empties: the index being read, under any
+// of its names, and an existing program. The listing then goes to standard
+// output, without a message, and every file stays as it was. Any other file
+// is created or emptied as usual.
+const Case kGuardCases[] = {
+    // The index is the listing file.
+    {.name = "StdinIsTheDefaultListingFile",
+     .args = {"-p"},
+     .files = {{"more", kIndex}},
+     .stdin_file = "more",
+     .expected_stdout = kListing},
+    {.name = "PagerNamesTheIndexOfF",
+     .args = {"-p", "-f", "a.idx"},
+     .env = {"PAGER=a.idx"},
+     .files = {{"a.idx", kIndex}},
+     .expected_stdout = kListing},
+    {.name = "PagerNamesTheIndexOfCapitalF",
+     .args = {"-Fp"},
+     .env = {"IDX=a.idx", "PAGER=./a.idx"},
+     .files = {{"a.idx", kIndex}},
+     .expected_stdout = kListing},
+    {.name = "PagerIsAHardLinkToTheIndex",
+     .args = {"-p", "-f", "a.idx"},
+     .env = {"PAGER=b.lst"},
+     .files = {{"a.idx", kIndex}, hard_link("b.lst", "a.idx")},
+     .expected_stdout = kListing},
+    {.name = "StdinIsAHardLinkToTheListingFile",
+     .args = {"-p"},
+     .files = {{"a.idx", kIndex}, hard_link("more", "a.idx")},
+     .stdin_file = "a.idx",
+     .expected_stdout = kListing},
+    {.name = "PagerIsASymlinkToTheIndex",
+     .args = {"-p", "-f", "a.idx"},
+     .env = {"PAGER=link.lst"},
+     .files = {{"a.idx", kIndex}, symlink_to("link.lst", "a.idx")},
+     .expected_stdout = kListing},
+    {.name = "IndexIsASymlinkToTheListingFile",
+     .args = {"-p", "-f", "link.idx"},
+     .files = {{"more", kIndex}, symlink_to("link.idx", "more")},
+     .expected_stdout = kListing},
+
+    // Another file with the same bytes as the index is an ordinary listing
+    // file: the test is by identity, not by contents.
+    {.name = "CopyOfTheIndexIsEmptied",
+     .args = {"-p", "-f", "a.idx"},
+     .env = {"PAGER=b.lst"},
+     .files = {{"a.idx", kIndex}, {"b.lst", kIndex}},
+     .expected_listing = File{"b.lst", kListing}},
+    {.name = "NewListingFileBesideTheIndex",
+     .args = {"-p", "-f", "a.idx"},
+     .env = {"PAGER=new.lst"},
+     .files = {{"a.idx", kIndex}},
+     .expected_listing = File{"new.lst", kListing}},
+
+    // A program: on POSIX any execute bit, on Windows the name.
+    {.name = "ExecutableFileIsNotEmptied",
+     .args = {"-p"},
+     .env = {"PAGER=less"},
+     .stdin_bytes = kIndex,
+     .files = {{"less", kProgram, FileKind::kExecutable}},
+     .expected_stdout = kListing,
+     .platforms = Platforms::kPosixOnly},
+    {.name = "SymlinkToAnExecutableIsNotEmptied",
+     .args = {"-p"},
+     .env = {"PAGER=pager"},
+     .stdin_bytes = kIndex,
+     .files = {{"less", kProgram, FileKind::kExecutable}, symlink_to("pager", "less")},
+     .expected_stdout = kListing,
+     .platforms = Platforms::kPosixOnly},
+    windows_program("ExistingExeIsNotEmptied", "less.exe", "LESS.EXE"),
+    windows_program("ExistingComInAnyCaseIsNotEmptied", "view.Com", "view.com"),
+    windows_program("ExistingBatIsNotEmptied", "run.bat", "run.bat"),
+    windows_program("ExistingCmdWithATrailingDotIsNotEmptied", "go.CMD.", "go.cmd"),
+    {.name = "NewExeIsCreated",
+     .args = {"-p"},
+     .env = {"PAGER=new.exe"},
+     .stdin_bytes = kIndex,
+     .expected_listing = File{"new.exe", kListing}},
+    {.name = "PlainFileIsEmptied",
+     .args = {"-p"},
+     .env = {"PAGER=plain.txt"},
+     .stdin_bytes = kIndex,
+     .files = {{"plain.txt", kProgram}},
+     .expected_listing = File{"plain.txt", kListing}},
+};
+
+class ListingFileGuardTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ListingFileGuardTest, Run) {
+  check_case(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListingFileGuardTest, testing::ValuesIn(kGuardCases), CaseName());
 
 TEST(Output, FailedWriteBeforeTheEndStillGives255) {
   // A listing much larger than the 256 KiB buffer: the early writes into

@@ -36,6 +36,26 @@ void write_file(const fs::path& path, const std::string& contents) {
   ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
+void make_file(const fs::path& work, const File& file) {
+  const fs::path path = work / file.name;
+  std::error_code error;
+  switch (file.kind) {
+    case FileKind::kPlain:
+    case FileKind::kExecutable:
+      write_file(path, file.contents);
+      fs::permissions(path, file.kind == FileKind::kExecutable ? fs::perms(0755) : fs::perms(0644),
+                      error);
+      break;
+    case FileKind::kHardLink:
+      fs::create_hard_link(work / file.target, path, error);
+      break;
+    case FileKind::kSymlink:
+      fs::create_symlink(file.target, path, error);
+      break;
+  }
+  EXPECT_FALSE(error) << "cannot make " << path << ": " << error.message();
+}
+
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
     text.replace(at, from.size(), to);
@@ -105,6 +125,20 @@ void place(int fd, int target) {
   }
 }
 
+// Under wine a standard input that Linux opened has no volume, so the
+// Windows build could not tell which file it is. For a case that reads one
+// of its files, wine's cmd opens it, as a Windows console's "<" would:
+//   wine cmd /c "Z:\...\varlok.exe -p < more"
+// Wine's cmd also denies others write access to that file, so there a
+// listing file that is the input cannot be opened in any case.
+std::vector<std::string> through_wine_cmd(const std::vector<std::string>& words, const Case& c) {
+  const char* argv0 = std::getenv("VARLOK_E2E_ARGV0");
+  std::string line = argv0 != nullptr && *argv0 != '\0' ? argv0 : words.back();
+  for (const std::string& arg : c.args) line += " " + arg;
+  line += " < " + c.stdin_file;
+  return {words[0], "cmd", "/c", line};
+}
+
 }  // namespace
 
 std::vector<std::string> launcher_environment() {
@@ -145,13 +179,14 @@ Result run_varlok(const Case& c) {
   const fs::path root(made);
   const fs::path work = root / "work";
   fs::create_directory(work);
-  for (const File& file : c.files) write_file(work / file.name, file.contents);
+  for (const File& file : c.files) make_file(work, file);
   write_file(root / "stdin", c.stdin_bytes);
 
   int stdin_fd = -1;
   int terminal_master = -1;
   if (c.stdin_kind == Stdin::kBytes) {
-    stdin_fd = open((root / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+    const fs::path from = c.stdin_file.empty() ? root / "stdin" : work / c.stdin_file;
+    stdin_fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   } else if (c.stdin_kind == Stdin::kTerminal) {
     if (!open_terminal(&terminal_master, &stdin_fd)) {
       ADD_FAILURE() << "cannot open a pseudo-terminal";
@@ -172,6 +207,9 @@ Result run_varlok(const Case& c) {
   std::vector<std::string> argv_texts = words;
   if (!launched) argv_texts[0] = "varlok";  // so that messages read "varlok: ..."
   argv_texts.insert(argv_texts.end(), c.args.begin(), c.args.end());
+  if (launched && windows_console_build() && !c.stdin_file.empty()) {
+    argv_texts = through_wine_cmd(words, c);
+  }
   std::vector<char*> argv;
   for (std::string& text : argv_texts) argv.push_back(text.data());
   argv.push_back(nullptr);
@@ -254,7 +292,10 @@ void check_once(const Case& c) {
   // The run leaves the input files as they were and writes no other file
   // than the expected listing.
   std::map<std::string, std::string> expected_files;
-  for (const File& file : c.files) expected_files[file.name] = file.contents;
+  for (const File& file : c.files) {
+    const bool link = file.kind == FileKind::kHardLink || file.kind == FileKind::kSymlink;
+    expected_files[file.name] = link ? expected_files[file.target] : file.contents;
+  }
   if (c.expected_listing) {
     expected_files[c.expected_listing->name] = in_output_line_ends(c.expected_listing->contents);
   }
@@ -264,6 +305,12 @@ void check_once(const Case& c) {
 }  // namespace
 
 void check_case(const Case& c) {
+  if (c.platforms == Platforms::kPosixOnly && windows_console_build()) {
+    GTEST_SKIP() << "the case describes the POSIX build";
+  }
+  if (c.platforms == Platforms::kWindowsOnly && !windows_console_build()) {
+    GTEST_SKIP() << "the case describes the Windows build";
+  }
   if (windows_console_build() && needs_exact_high_bytes(c)) {
     GTEST_SKIP() << "wine converts arguments, variables and file names through UTF-8, so "
                     "bytes above 127 in them do not reach the Windows build unchanged";

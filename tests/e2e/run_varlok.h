@@ -2,7 +2,8 @@
 // compares everything it produced, byte for byte.
 //
 // A case gives the arguments, the environment (nothing else is passed, not
-// even PATH), standard input (bytes from a file, a terminal, or closed),
+// even PATH), standard input (bytes from a file, one of the case's files, a
+// terminal, or closed),
 // where standard output goes, and the files to create in a fresh working
 // directory. It expects standard output, standard error, the exit status and
 // the files left in the working directory (the inputs, plus the listing file
@@ -43,9 +44,25 @@ enum class Stdout {
   kClosed,
 };
 
+enum class FileKind {
+  kPlain,       // mode 0644
+  kExecutable,  // mode 0755
+  kHardLink,    // a second name of the file `target`; contents unused
+  kSymlink,     // a symbolic link to `target`; contents unused
+};
+
 struct File {
   std::string name;  // relative to the working directory
   std::string contents;
+  FileKind kind = FileKind::kPlain;
+  std::string target{};  // for links: an earlier file of the case
+};
+
+// Which builds a case describes: some behaviour is the platform's own.
+enum class Platforms {
+  kAll,
+  kPosixOnly,
+  kWindowsOnly,
 };
 
 struct Case {
@@ -56,10 +73,13 @@ struct Case {
   Stdin stdin_kind = Stdin::kBytes;
   Stdout stdout_kind = Stdout::kCaptured;
   std::vector<File> files{};  // created in the working directory before the run
+  std::string stdin_file{};   // when set, standard input is this file of `files`;
+                              // under wine, wine's cmd redirects it
   std::string expected_stdout{};
   std::string expected_stderr{};
   int expected_status = 0;
   std::optional<File> expected_listing{};  // the listing file the run must leave
+  Platforms platforms = Platforms::kAll;
 };
 
 struct Result {

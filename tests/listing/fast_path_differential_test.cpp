@@ -121,7 +121,7 @@ std::string listing(const std::string& input, const std::string& pattern, bool f
   EXPECT_GE(fd, 0);
   close(fd);
   platform::OutputHandle output;
-  EXPECT_TRUE(platform::open_listing_file(name, &output));
+  EXPECT_TRUE(platform::open_listing_file(name, platform::InputHandle{}, &output));
   {
     TextOutput out(output);
     input_bytes = input;

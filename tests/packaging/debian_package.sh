@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a configured and built tree, unpacks it
-# into a temporary folder and checks what a user would get: the manual page,
-# and a bin/varlok that lists the sample index exactly as the build's own
-# binary does.
+# Builds the Debian package from a configured and built tree, has lintian
+# check it (any error or warning fails), unpacks it into a temporary folder
+# and checks what a user would get: the project's version everywhere, the
+# manual page, the copyright file and the changelog, and a bin/varlok that
+# lists the sample index exactly as the build's own binary does.
 #
-#   tests/packaging/debian_package.sh BUILD_DIR SOURCE_DIR BUILT_VARLOK
+#   tests/packaging/debian_package.sh BUILD_DIR SOURCE_DIR BUILT_VARLOK VERSION
 #
 # Registered with CTest as packaging.debian_package.
 set -euo pipefail
-build=${1:?usage: debian_package.sh BUILD_DIR SOURCE_DIR BUILT_VARLOK}
+build=${1:?usage: debian_package.sh BUILD_DIR SOURCE_DIR BUILT_VARLOK VERSION}
 source=${2:?}
 built=${3:?}
+version=${4:?}
 sample=$source/examples/murvex.idx
 
 work=$(mktemp -d)
@@ -25,6 +27,14 @@ debs=("$work"/out/*.deb)
 deb=${debs[0]}
 
 [[ $(dpkg-deb -f "$deb" Package) == varlok ]] || fail "package name is not varlok"
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] ||
+  fail "package version $(dpkg-deb -f "$deb" Version) is not the project's $version"
+
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/deps.sh lintian)"
+lintian "$deb" >"$work/lintian.log" 2>&1 || true
+if grep -E '^(E|W): ' "$work/lintian.log" >&2; then fail "lintian reports the findings above"; fi
+grep -qvE '^(I|N|P|X|O): |^running with root privileges' "$work/lintian.log" &&
+  { cat "$work/lintian.log" >&2; fail "lintian did not run cleanly"; }
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
@@ -33,9 +43,15 @@ done
 dpkg-deb -x "$deb" "$work/root"
 varlok=$work/root/usr/bin/varlok
 [[ -x $varlok ]] || fail "no executable usr/bin/varlok in the package"
-[[ -f $work/root/usr/share/man/man1/varlok.1 ]] || fail "no usr/share/man/man1/varlok.1 in the package"
-cmp -s "$work/root/usr/share/man/man1/varlok.1" "$source/man/varlok.1" ||
-  fail "packaged manual page differs from man/varlok.1"
+doc=$work/root/usr/share/doc/varlok
+page=$work/root/usr/share/man/man1/varlok.1.gz
+[[ -f $page ]] || fail "no usr/share/man/man1/varlok.1.gz in the package"
+cmp -s <(gzip -dc "$page") "$build/varlok.1" || fail "packaged manual page differs from the build's"
+grep -q "^\.TH VARLOK 1 [0-9-]* \"varlok $version\" " <(gzip -dc "$page") ||
+  fail "the manual page does not name version $version"
+[[ $(gzip -dc "$doc/changelog.gz" | head -1) == "varlok ($version) unstable; urgency=medium" ]] ||
+  fail "the changelog does not begin with version $version"
+grep -qF "Copyright: 2026 the varlok authors" "$doc/copyright" || fail "no copyright line in $doc/copyright"
 
 # The packaged binary is stripped, so compare behaviour, not bytes.
 status=0

@@ -3,7 +3,7 @@
 # prints: the command is taken from the line after "For example," and run on
 # the sample index, and its output is compared with the example block.
 #
-#   tests/packaging/manual_example.sh man/varlok.1 build/ci/varlok examples/murvex.idx
+#   tests/packaging/manual_example.sh build/ci/varlok.1 build/ci/varlok examples/murvex.idx
 #
 # Registered with CTest as packaging.manual_example.
 set -euo pipefail

@@ -2,7 +2,7 @@
 # Checks that the manual page renders without a single warning, under both
 # formatters people use: mandoc's strictest lint and groff with all warnings.
 #
-#   tests/packaging/manual_lint.sh man/varlok.1
+#   tests/packaging/manual_lint.sh build/ci/varlok.1
 #
 # Registered with CTest as packaging.manual_lint.
 set -uo pipefail
@@ -25,7 +25,7 @@ fi
 # A page that renders silently but lost its sections would still pass above.
 rendered=$(mandoc -Tascii "$page" | sed "s/.\x08//g")
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS OPERANDS ENVIRONMENT "INDEX FORMAT" \
-  "LISTING LAYOUT" "PATTERN SYNTAX" "EXIT STATUS" "IMPLEMENTATION NOTES" EXAMPLES; do
+  "LISTING LAYOUT" "PATTERN SYNTAX" "EXIT STATUS" "IMPLEMENTATION NOTES" EXAMPLES COPYRIGHT; do
   grep -qx "$section" <<<"$rendered" || { echo "manual_lint: no section $section" >&2; status=1; }
 done
 exit $status
