@@ -2,7 +2,7 @@
 //
 //   pattern "ZIP", input of 1,000 lines of which 3 hold "ZIP": the fast loop
 //   reads, searches, parses and prints those 3 and passes over the others
-//   with a few memchr calls per block
+//   unread, found by memchr in the reader's buffered input
 //
 // Tests: tests/listing/fast_path_differential_test.cpp.
 #include "listing/line_loop.h"
