@@ -10,9 +10,10 @@ namespace varlok {
 namespace {
 
 constexpr const char* kPathNames[] = {
-    "quick_read",         "plain_read",         "prefilter_skipped", "every_line",
-    "search_in_place",    "search_folded_copy", "marked_parse",      "cursor_parse",
-    "row_direct",         "row_written",        "number_in_word",    "number_by_digits",
+    "quick_read",         "plain_read",           "prefilter_skipped",
+    "recogniser",         "backtracker_in_place", "backtracker_folded_copy",
+    "marked_parse",       "cursor_parse",         "row_direct",
+    "row_written",        "number_in_word",       "number_by_digits",
     "description_blocks", "description_bytes",
 };
 static_assert(std::size(kPathNames) == static_cast<std::size_t>(Path::count_of_paths));

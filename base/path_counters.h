@@ -20,20 +20,20 @@
 namespace varlok {
 
 enum class Path : std::uint8_t {
-  quick_read,          // line reader: the fixed-step read of a short line
-  plain_read,          // line reader: every other line, a byte at a time
-  prefilter_skipped,   // lines passed over unread for want of the literal
-  every_line,          // selection by the first byte alone (pattern ".*")
-  search_in_place,     // select_line on the line as read
-  search_folded_copy,  // select_line on a folded copy (-i)
-  marked_parse,        // record parse from quote and comma masks
-  cursor_parse,        // record parse item by item
-  row_direct,          // row formatted straight into the output buffer
-  row_written,         // row formatted aside and written line end by line end
-  number_in_word,      // a length or date that fits its column, one word
-  number_by_digits,    // a wider or negative number
-  description_blocks,  // a description of under 64 bytes, four blocks
-  description_bytes,   // a longer one, a byte at a time
+  quick_read,               // line reader: the fixed-step read of a short line
+  plain_read,               // line reader: every other line, a byte at a time
+  prefilter_skipped,        // lines passed over unread for want of the literal
+  recogniser,               // select_line decided by the recogniser
+  backtracker_in_place,     // select_line by re_exec, on the line as read
+  backtracker_folded_copy,  // select_line by re_exec, on a folded copy (-i)
+  marked_parse,             // record parse from quote and comma masks
+  cursor_parse,             // record parse item by item
+  row_direct,               // row formatted straight into the output buffer
+  row_written,              // row formatted aside and written line end by line end
+  number_in_word,           // a length or date that fits its column, one word
+  number_by_digits,         // a wider or negative number
+  description_blocks,       // a description of under 64 bytes, four blocks
+  description_bytes,        // a longer one, a byte at a time
   count_of_paths
 };
 

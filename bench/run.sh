@@ -9,6 +9,9 @@
 #
 #   bench/run.sh            full run (indexes of 100k, 1M and 10M lines)
 #   bench/run.sh --quick    smaller indexes and fewer runs, to try the script
+#   bench/run.sh --shapes   only the pattern shapes against GNU grep
+#   VARLOK_BEFORE=path/to/varlok bench/run.sh   also times that build on the
+#                                              pattern shapes
 #
 # Results: build/speed-bench/results.md (also printed) and the plot.
 # Needs: scripts/deps.sh bench (hyperfine, gnuplot, Google Benchmark).
@@ -20,9 +23,12 @@ out=$work/out
 json=$work/json
 plot=$root/docs/perf-scaling.png
 
-quick=0
+quick=0 shapes_only=0
 [[ ${1:-} == --quick ]] && quick=1
-if ((quick)); then
+[[ ${1:-} == --shapes ]] && shapes_only=1
+if ((shapes_only)); then
+  sizes=(1000000) main_size=1000000 runs=7 warmup=1
+elif ((quick)); then
   sizes=(10000 100000 300000) main_size=100000 runs=3 warmup=1
 else
   sizes=(100000 1000000 10000000) main_size=1000000 runs=10 warmup=2
@@ -31,12 +37,11 @@ fi
 "$root/scripts/deps.sh" bench
 mkdir -p "$data" "$out" "$json"
 
-echo "== build (Release, with benchmarks)" >&2
-cmake -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DVARLOK_BUILD_BENCH=ON \
-  -DVARLOK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$work/build" -j "$(nproc)" --target varlok gen_index varlok_microbench >/dev/null
-varlok=$work/build/varlok
-gen=$work/build/bench/gen_index
+echo "== build (bench preset)" >&2
+(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench -j "$(nproc)" >/dev/null)
+build=$root/build/bench
+varlok=$build/varlok
+gen=$build/bench/gen_index
 awk_script=$root/bench/listing.awk
 # mawk when present: the fastest awk, so the hardest peer. The every-line
 # case also runs the listing under gawk, which is what "awk" starts on this
@@ -127,6 +132,119 @@ tools_case fold "$main" "-i zip" "-i zip" "-v pat=zip -v fold=1"
 tools_case class "$main" "'[QXZ][A-Z]*[.]EXE'" "'[QXZ][A-Z]*[.]EXE'" "-v pat='[QXZ][A-Z]*[.]EXE'"
 tools_case anchored "$main" "'^\"PD2:'" "'^\"PD2:'" "-v 'pat=^\"PD2:'"
 tools_case none "$main" "XYZZY" "XYZZY" "-v pat=XYZZY"
+
+# ---- Pattern shapes against GNU grep ----------------------------------------
+# One hyperfine run per shape on the main index, varlok and GNU grep with the
+# same pattern (each written so that both dialects read it alike: no "+",
+# no "\|"), and the build before a change too when VARLOK_BEFORE names its
+# binary. Also the lines made to pass the prefilter and make a backtracker
+# work: 250 "a" then "cb", "a*a*a*a*a*a*b" against the literal "cb".
+# Writes $work/shapes.md.
+shape_matrix() {
+  local before=${VARLOK_BEFORE:-}
+  local -a shapes=(
+    "literal|ZIP"
+    "literal on no line|XYZZY"
+    "word start|\\<print"
+    "anchored prefix|^\"PD2:"
+    "numeric field|,8,8[0-9][0-9][0-9][0-9][0-9],"
+    "class run before a literal|[QXZ][A-Z]*[.]EXE"
+    "class, no literal|[QXZ][0-9][A-Z]"
+    "every line|.*"
+    "back reference|\"\\([A-Z]\\)\\1"
+    "dot-star between literals|ZIP.*printer"
+    "-i literal|zip|literal"
+    "-i word start|\\<print|word start"
+    "-i class|[qxz][0-9][a-z]|class, no literal"
+    "-i dot-star|zip.*printer|dot-star between literals"
+  )
+  local -A case_of=()
+  local i=0 entry name pattern plain fold q
+  for entry in "${shapes[@]}"; do
+    IFS='|' read -r name pattern plain <<<"$entry"
+    fold=
+    [[ $name == -i* ]] && fold="-i "
+    q=$(printf '%q' "$pattern")
+    local -a tools=(
+      varlok "$varlok $fold$q <$main >$out/varlok.out"
+      grep "LC_ALL=C grep $fold$q <$main >$out/grep.out || [ \$? -eq 1 ]"
+    )
+    [[ -n $before ]] && tools+=(before "$before $fold$q <$main >$out/before.out")
+    bench_case "shape-$i" "$main" "${tools[@]}"
+    case_of[$name]=shape-$i
+    i=$((i + 1))
+  done
+
+  # The backtracker's worst case on lines that all pass the prefilter.
+  local lines=$((quick ? 10000 : 100000))
+  local heavy=$data/heavy-$lines.idx
+  if [[ ! -s $heavy ]]; then
+    awk -v n="$lines" 'BEGIN { l = sprintf("%250s", ""); gsub(/ /, "a", l); for (i = 0; i < n; i++) print l "cb" }' >"$heavy"
+  fi
+  bench_case shape-heavy "$heavy" \
+    pathological "$varlok 'a*a*a*a*a*a*b' <$heavy >$out/pathological.out" \
+    literal "$varlok cb <$heavy >$out/literal.out"
+  local before_heavy=
+  if [[ -n $before ]]; then
+    # One timed run of the build before: it backtracks for seconds.
+    local t0 t1
+    t0=$(date +%s.%N)
+    timeout 300 "$before" 'a*a*a*a*a*a*b' <"$heavy" >"$out/before.out" || true
+    t1=$(date +%s.%N)
+    before_heavy=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+  fi
+
+  # Peak resident memory, kB, of varlok on three shapes.
+  local -a peaks=()
+  for pattern in '.*' '[QXZ][0-9][A-Z]' 'a*a*a*a*a*a*b'; do
+    local index=$main
+    [[ $pattern == a* ]] && index=$heavy
+    peaks+=("$(/usr/bin/time -f %M "$varlok" "$pattern" <"$index" 2>&1 >"$out/rss.out" | tail -1)")
+  done
+
+  {
+    echo "Pattern shapes on the $main_size-line index, medians of $runs runs, ms" \
+      "(LC_ALL=C, output to a file, the same pattern for both):"
+    echo
+    local head="| shape | pattern | varlok | grep | varlok / grep | -i / without |"
+    local rule="|---|---|---:|---:|---:|---:|"
+    if [[ -n $before ]]; then
+      head+=" before | before / grep |"
+      rule+="---:|---:|"
+    fi
+    echo "$head"
+    echo "$rule"
+    for entry in "${shapes[@]}"; do
+      IFS='|' read -r name pattern plain <<<"$entry"
+      local c=${case_of[$name]} v g fold_ratio=""
+      v=$(median "$c" varlok) g=$(median "$c" grep)
+      [[ -n $plain ]] && fold_ratio=$(ratio "$v" "$(median "${case_of[$plain]}" varlok)")
+      local row
+      row="| $name | \`${pattern//|/\\|}\` | $(ms "$v") | $(ms "$g") | $(ratio "$v" "$g") | $fold_ratio |"
+      if [[ -n $before ]]; then
+        local b
+        b=$(median "$c" before)
+        row+=" $(ms "$b") | $(ratio "$b" "$g") |"
+      fi
+      echo "$row"
+    done
+    echo
+    local p l
+    p=$(median shape-heavy pathological) l=$(median shape-heavy literal)
+    echo "$lines lines of 250 \"a\" and \"cb\": \"a*a*a*a*a*a*b\" $(ms "$p") ms, the literal" \
+      "\"cb\" $(ms "$l") ms, ratio $(ratio "$p" "$l")${before_heavy:+; the build before: $before_heavy ms, one run}."
+    echo
+    echo "Peak resident memory: ${peaks[0]} kB (\".*\"), ${peaks[1]} kB (\"[QXZ][0-9][A-Z]\")," \
+      "${peaks[2]} kB (\"a*a*a*a*a*a*b\" on the lines above)."
+  } >"$work/shapes.md"
+}
+
+echo "== pattern shapes" >&2
+shape_matrix
+if ((shapes_only)); then
+  cat "$work/shapes.md"
+  exit 0
+fi
 
 echo "== scaling" >&2
 for n in "${sizes[@]}"; do
@@ -224,7 +342,7 @@ line_ends_and_paths() {
 line_ends_and_paths
 
 echo "== micro-benchmarks" >&2
-"$work/build/bench/varlok_microbench" --benchmark_min_time=0.2 >"$work/micro.txt" 2>/dev/null
+"$build/bench/varlok_microbench" --benchmark_min_time=0.2 >"$work/micro.txt" 2>/dev/null
 
 
 report=$work/results.md
@@ -261,6 +379,8 @@ report=$work/results.md
   echo
   echo "Worst case, 1000 lines of 250 \"a\": \"a*a*a*a*a*a*b\" $worst_skipped" \
     "(lines skipped by the prefilter), \"a*a*a*a*a*a*[b]\" $worst_matched (every line searched)."
+  echo
+  cat "$work/shapes.md"
   echo
   cat "$work/paths.md"
   echo

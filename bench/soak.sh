@@ -14,33 +14,20 @@
 # and below 16 MB: the input is streamed, never held.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$root/build/harden-soak
+work=$root/build/soak
 gigabytes=${1:-3}
 shift || true
 args=("$@")
 ((${#args[@]} > 0)) || args=(".*")
 
-"$root/scripts/deps.sh" build
-command -v /usr/bin/time >/dev/null || "$root/scripts/deps.sh" soak
-cmake -S "$root" -B "$work" -DCMAKE_BUILD_TYPE=Release -DVARLOK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$work" -j "$(nproc)" --target varlok >/dev/null
-varlok=$work/varlok
-
+"$root/scripts/deps.sh" bench soak
+# The program and the index generator of the benchmarks (bench preset).
+(cd "$root" && cmake --preset bench >/dev/null &&
+  cmake --build --preset bench -j "$(nproc)" --target varlok gen_index >/dev/null)
+varlok=$root/build/bench/varlok
+mkdir -p "$work"
 chunk=$work/chunk.idx
-if [[ -f $root/bench/gen_index.cpp ]]; then
-  g++ -O2 -std=c++20 -o "$work/gen_index" "$root/bench/gen_index.cpp"
-  "$work/gen_index" 100000 7 >"$chunk"
-else
-  awk 'BEGIN {
-    split("ARCHIVERS/ GAMES/ TEXTUTIL/ COMMS/ LANG/C/ UTIL/DISK/", dirs, " ")
-    for (i = 0; i < 100000; i++) {
-      d = dirs[int(i / 137) % 6 + 1]
-      printf "\"PD1:\",\"MSDOS/%s\",\"F%07d.%s\",%d,%d,%d,%d,\"File %d of the soak index\"\n",
-        d, i, (i % 3 ? "ZIP" : "DOC"), i % 5, (i * 7919) % 999983, (i % 3 ? 8 : 7),
-        880101 + i % 1231, i
-    }
-  }' >"$chunk"
-fi
+"$root/build/bench/bench/gen_index" 100000 7 >"$chunk"
 head -n 1 "$chunk" | cut -d, -f1,2 >"$work/first"
 tail -n 1 "$chunk" | cut -d, -f1,2 >"$work/last"
 if cmp -s "$work/first" "$work/last"; then

@@ -3,7 +3,9 @@
 //
 // Every subject is searched by re_exec (the memoised matcher) and, when the
 // backtracking work is small enough, by re_exec_plain too: both must give the
-// same result and, after a match, the same registers.
+// same result and, after a match, the same registers. When the recogniser
+// holds the program it must give re_exec's result, on the subject as it is
+// and, through a fold map, on the subject folded.
 //
 // Input layout: the pattern up to the first NUL byte, then the subjects, one
 // per NUL-separated segment (at most 255 bytes each, at most 8 of them):
@@ -29,6 +31,7 @@
 #include "pattern/compile.h"
 #include "pattern/match.h"
 #include "pattern/program.h"
+#include "pattern/recogniser.h"
 
 namespace varlok::fuzz {
 
@@ -128,6 +131,34 @@ inline bool same_outcome(const SearchOutcome& a, const SearchOutcome& b,
   return true;
 }
 
+// 'A'..'Z' read as 'a'..'z', every other byte as it is.
+inline const unsigned char* fold_map() {
+  static unsigned char map[256];
+  for (unsigned b = 0; b < 256; ++b) {
+    map[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+  }
+  return map;
+}
+
+inline const char* check_recogniser(const char* subject, std::size_t length, int result) {
+  if (!recogniser_holds_program()) return nullptr;
+  if (recognise(subject) != result || recognise(subject, length + 1) != result) {
+    return "recogniser and re_exec disagree";
+  }
+  const std::unique_ptr<char[]> folded =
+      exact_copy(reinterpret_cast<const std::uint8_t*>(subject), length);
+  const unsigned char* map = fold_map();
+  for (std::size_t i = 0; i < length; ++i) {
+    folded[i] = static_cast<char>(map[static_cast<unsigned char>(folded[i])]);
+  }
+  const int folded_result = re_exec(folded.get());
+  set_recogniser_byte_map(map);
+  const int recognised = recognise(subject);
+  set_recogniser_byte_map(nullptr);
+  if (recognised != folded_result) return "recogniser through the fold map and re_exec disagree";
+  return nullptr;
+}
+
 inline const char* search_both_ways(const char* subject, std::size_t length,
                                     const ProgramShape& shape) {
   const bool plain = within_budget(length, shape.closures);
@@ -143,7 +174,7 @@ inline const char* search_both_ways(const char* subject, std::size_t length,
   if (plain && !same_outcome(expected, outcome_of(result, subject), shape)) {
     return "re_exec and re_exec_plain disagree";
   }
-  return nullptr;
+  return check_recogniser(subject, length, result);
 }
 
 inline const char* run_pattern_engine_case(const std::uint8_t* data, std::size_t size) {

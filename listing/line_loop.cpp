@@ -11,8 +11,6 @@
 #include <cstdint>
 
 #include "base/path_counters.h"
-#include "pattern/program.h"
-#include "pattern/required_literal.h"
 #include "record/index_record.h"
 #include "record/listing_format.h"
 #include "selection/line_prefilter.h"
@@ -64,18 +62,11 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
     return;
   }
   const LinePrefilter filter = LinePrefilter::from_program(fold);
-  // ".*", the default: every line with a first character, no search needed.
-  const bool every_line = matches_every_nonempty_subject(pattern_program);
   for (;;) {
     if (filter.active()) skip_lines_without_literal(reader, filter);
     const int length = reader.read_line(line);
     if (length < 0) break;
-    count_path(every_line ? Path::every_line
-               : fold     ? Path::search_folded_copy
-                          : Path::search_in_place);
-    const bool selected =
-        every_line ? line[0] != '\0' : select_line(line, static_cast<std::size_t>(length), fold);
-    if (!selected) continue;
+    if (!select_line(line, static_cast<std::size_t>(length), fold)) continue;
     parse_record_in_buffer(line, record);
     print_record(out, record, state);
   }

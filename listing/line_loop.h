@@ -4,8 +4,9 @@
 // step: each line is read a byte at a time, handed to select_line and
 // parsed by parse_record. The fast one reads whole blocks (read_line), skips
 // lines that cannot hold the program's required literal before reading them
-// (LinePrefilter), searches the line in place when no folding is needed and
-// parses it from the line buffer (parse_record_in_buffer). The listing uses
+// (LinePrefilter), has the line decided where it is, by the recogniser for
+// every program it holds (select_line with the line's length), and parses it
+// from the line buffer (parse_record_in_buffer). The listing uses
 // the fast path; the plain one is its reference in tests.
 //
 //   list_lines(reader, false, out, LinePath::fast)   writes the rows

@@ -24,7 +24,8 @@
 //   is read only when it is not the terminator.
 //
 // Every failure leaves the empty program (first byte OP_END), program_valid
-// 0 and class_bits empty. No memory is allocated.
+// 0 and class_bits empty. Every compile that changes the program derives its
+// facts (program_facts). No memory is allocated.
 //
 // Tests: tests/pattern/compile_test.cpp (program bytes, class members,
 // messages, lifecycle, the size limit) and tests/pattern/differential_test.cpp.
@@ -229,15 +230,18 @@ const char* re_compile(const char* pattern) {
   if (pattern == nullptr || pattern[0] == '\0') {
     if (program_valid == 1) return nullptr;  // the previous program stays
     pattern_program[0] = OP_END;
+    derive_program_facts();
     return kNoPrevious;
   }
   program_valid = 0;
   if (const char* message = Compiler(pattern).run(); message != nullptr) {
     pattern_program[0] = OP_END;
     std::memset(class_bits, 0, sizeof class_bits);
+    derive_program_facts();
     return message;
   }
   program_valid = 1;
+  derive_program_facts();
   return nullptr;
 }
 

@@ -5,10 +5,9 @@
 //
 // A search picks the start positions, leftmost first: a program led by
 // OP_BOL is tried at the subject's first position only (an empty subject
-// included); one led by OP_CHAR c, OP_CLASS or OP_NCLASS only where that
-// first instruction accepts the character; every other start is a character
-// of the subject, never its terminator. match_at runs the program
-// from one position, one instruction after another. The only branch point is
+// included); one led by OP_CHAR c only where the character is c; every
+// other start is a character of the subject, never its terminator. match_at
+// runs the program from one position, one instruction after another. The only branch point is
 // the closure: it takes the longest run its operand accepts and runs the rest
 // of the program after it, then after every shorter run down to the empty
 // one, and returns the first success. That gives the leftmost match and, at

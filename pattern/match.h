@@ -20,9 +20,10 @@ int re_exec(const char* subject);
 // a match.
 int re_exec_plain(const char* subject);
 
-// Runs the program from instruction ap at subject position s; returns the
-// position after the matched text, or null. Reads subject_start (set by
-// re_exec) for the anchors and writes the group registers.
+// Runs the program from instruction ap (an instruction of pattern_program)
+// at subject position s; returns the position after the matched text, or
+// null. Reads subject_start (set by re_exec) for the anchors, and the
+// program's facts at a back reference; writes the group registers.
 const char* match_at(const char* s, const unsigned char* ap);
 
 // Writes "%s [opcode %o]\n" to standard error and ends the process with

@@ -68,24 +68,16 @@ void note_failure(unsigned c, std::size_t offset) {
   memo_row(c)[offset / kBitsPerWord] |= std::uint64_t{1} << (offset % kBitsPerWord);
 }
 
-// Called when a search has used up its plain retries: decides once whether
-// the memo applies and, when it does, numbers the program's closures and
-// starts a new generation of rows. True while the memo is on.
+// Called when a search has used up its plain retries: switches the memo on
+// once per search, when the program allows it, starting a new generation of
+// rows. True while the memo is on.
 [[gnu::noinline]] bool memo_switch() {
   if (memo_mode == kMemoUndecided) {
-    memo_mode = kMemoOff;
-    if (memo_applies(pattern_program)) {
-      memo_mode = kMemoOn;
-      std::uint16_t number = 0;
-      for (std::size_t at = 0; pattern_program[at] != OP_END;
-           at += instruction_size(pattern_program + at)) {
-        if (pattern_program[at] == OP_CLOSURE) memo_closure_number[at] = number++;
-      }
-      if (++memo_search == 0) {
-        // After 2^32 such searches: no row may look current by accident.
-        std::memset(memo_row_search, 0, sizeof memo_row_search);
-        memo_search = 1;
-      }
+    memo_mode = current_program_facts().memo_applies ? kMemoOn : kMemoOff;
+    if (memo_mode == kMemoOn && ++memo_search == 0) {
+      // After 2^32 such searches: no row may look current by accident.
+      std::memset(memo_row_search, 0, sizeof memo_row_search);
+      memo_search = 1;
     }
   }
   return memo_mode == kMemoOn;
@@ -103,7 +95,7 @@ bool memo_active(std::ptrdiff_t retries) {
 // the plain matcher's.
 [[gnu::noinline]] const char* retry_with_memo(const char* s, const char* start,
                                               const unsigned char* ap, const unsigned char* rest) {
-  const unsigned closure = memo_closure_number[ap - pattern_program];
+  const unsigned closure = program_facts.closure_number[ap - pattern_program];
   for (;; --s) {
     s = last_unknown(closure, s, start);
     if (s == nullptr) return nullptr;
@@ -127,19 +119,6 @@ const char* match_closure_memo(const char* s, const unsigned char* ap) {
 }
 
 }  // namespace
-
-bool memo_applies(const unsigned char* program) {
-  bool closure = false;
-  for (std::size_t at = 0; at < kProgramSize;) {
-    const unsigned char* ap = program + at;
-    if (ap[0] == OP_END) return closure;
-    const std::size_t size = instruction_size(ap);
-    if (size == 0 || ap[0] == OP_BACKREF) return false;
-    closure = closure || ap[0] == OP_CLOSURE;
-    at += size;
-  }
-  return false;
-}
 
 int re_exec(const char* subject) {
   memo_retries_left = kRetriesBeforeMemo;

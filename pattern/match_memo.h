@@ -14,10 +14,10 @@
 //
 // Ordinary searches retry a closure a few times only, and bookkeeping would
 // cost them more than it saves: a search runs its closures plainly until
-// they have had kRetriesBeforeMemo retries between them, and only then checks
-// the program once (memo_applies) and switches the memo on for the closures
-// it enters from then on. With a back reference it stays plain throughout.
-// The failures live in program.h (memo_failed, one 256-bit row per
+// they have had kRetriesBeforeMemo retries between them, and only then
+// switches the memo on, when the program's facts allow it
+// (program_facts.memo_applies), for the closures it enters from then on. With a back reference it
+// stays plain throughout. The failures live in program.h (memo_failed, one 256-bit row per
 // closure); a row is cleared the first time a search touches it. Positions
 // past the first 255 characters of a subject are not remembered, only
 // retried.
@@ -30,10 +30,6 @@
 namespace varlok {
 
 inline constexpr long kRetriesBeforeMemo = 512;
-
-// True when the program holds a closure, no OP_BACKREF and nothing but valid
-// instructions up to its OP_END: the memo then applies.
-bool memo_applies(const unsigned char* program);
 
 // re_exec (declared in match.h) is defined in match_memo.cpp: every search
 // runs the memoised matcher.

@@ -48,23 +48,15 @@ inline unsigned char group_number(const unsigned char* ap) {
   return ap[1];
 }
 
-// True when group n's OP_GROUP_END stands in the program from ap on, so that
-// the group is still open at ap. The program is a straight line, so this is
-// a fact about the program, not about the path taken; it costs one walk over
-// the rest of a short program per reference.
-inline bool group_open_at(const unsigned char* ap, unsigned char n) {
-  for (std::size_t size; ap[0] != OP_END && (size = instruction_size(ap)) != 0; ap += size) {
-    if (ap[0] == OP_GROUP_END && ap[1] == n) return true;
-  }
-  return false;
-}
-
 // OP_BACKREF at ap, at subject position s: the position after the group's
 // text, or null.
 inline const char* match_reference(const char* s, const unsigned char* ap) {
   const unsigned char n = group_number(ap);
   const char* text = group_begin[n];
-  const char* end = group_open_at(ap + 2, n) ? s : group_end[n];
+  // A group whose OP_GROUP_END stands after the reference is still open
+  // here: its text so far ends at s.
+  const bool open = current_program_facts().reference_in_open_group[ap - pattern_program] != 0;
+  const char* end = open ? s : group_end[n];
   // Registers the current path has not set (possible only in a program the
   // compiler never writes) match nothing rather than text outside the subject.
   const std::less_equal<const char*> not_after;
@@ -178,7 +170,8 @@ inline const char* retry_each(const char* s, const char* start, const unsigned c
 // A whole search: sets subject_start and the registers, chooses the start
 // positions by the program's first instruction, leftmost first, and runs
 // attempt(position, program) at each until one matches. Positions where the
-// first instruction would fail at once are passed over without an attempt. Shared by re_exec
+// first instruction would fail at once are passed over without an attempt:
+// those without the character of a program led by OP_CHAR. Shared by re_exec
 // and re_exec_plain, each with its own matcher, so that the first level of
 // the matcher inlines here.
 template <typename Attempt>
@@ -205,15 +198,6 @@ int search(const char* subject, Attempt attempt) {
         if (end != nullptr) break;
       }
       if (start == nullptr) return 0;
-      break;
-    case OP_CLASS:
-    case OP_NCLASS:
-      // Likewise only where the class accepts the character.
-      for (; *start != '\0'; ++start) {
-        if (!class_accepts(program, at(start))) continue;
-        end = attempt(start, program);
-        if (end != nullptr) break;
-      }
       break;
     default:
       for (; *start != '\0'; ++start) {

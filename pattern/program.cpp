@@ -27,7 +27,9 @@ std::uint32_t memo_row_search[kMemoClosures];
 std::uint32_t memo_search = 0;
 std::ptrdiff_t memo_retries_left = 0;
 MemoMode memo_mode = kMemoUndecided;
-std::uint16_t memo_closure_number[kProgramSize];
+
+ProgramFacts program_facts;
+const unsigned char* recogniser_byte_map = nullptr;
 
 // Digits, ASCII letters and the underscore are word characters.
 const unsigned char word_chars[128] = {
@@ -59,7 +61,8 @@ void reset_pattern_engine() {
   memo_search = 0;
   memo_retries_left = 0;
   memo_mode = kMemoUndecided;
-  std::memset(memo_closure_number, 0, sizeof memo_closure_number);
+  program_facts = ProgramFacts{};
+  recogniser_byte_map = nullptr;
 }
 
 }  // namespace varlok

@@ -75,8 +75,8 @@ extern int match_depth_peak;
 // c is set when the rest of the program after closure c failed at subject
 // offset p; a row counts only while its memo_row_search equals memo_search,
 // the number of the last search that switched the memo on. A search makes
-// memo_retries_left closure retries plainly before it decides (memo_mode)
-// whether the program allows the memo at all; the budget is spent below zero
+// memo_retries_left closure retries plainly before it switches the memo on
+// (memo_mode), when the program allows it; the budget is spent below zero
 // from then on.
 inline constexpr std::size_t kMemoPositions = 256;
 inline constexpr std::size_t kMemoClosures =
@@ -87,9 +87,99 @@ extern std::uint32_t memo_row_search[kMemoClosures];
 extern std::uint32_t memo_search;
 extern std::ptrdiff_t memo_retries_left;
 extern MemoMode memo_mode;
-// The number of the closure at each program offset, from 0, written when
-// the memo switches on.
-extern std::uint16_t memo_closure_number[kProgramSize];
+
+// What the matchers and line selection need to know about the program in
+// pattern_program, derived from it once (program_facts.cpp): by re_compile,
+// and otherwise by the first user that finds them stale, so that a program
+// written into the buffer by hand runs by the same rules. Whoever writes the
+// buffer by hand calls forget_program_facts() afterwards.
+struct RequiredLiteral {
+  // Every OP_CHAR takes two program bytes, so no run is longer than this.
+  static constexpr std::size_t kCapacity = kProgramSize / 2;
+  std::size_t length = 0;  // 0: the program proves no literal
+  unsigned char text[kCapacity] = {};
+};
+
+// The recogniser's tables (recogniser.h). A state is "before instruction k"
+// of the program's instructions, groups left out; bit k of a mask stands for
+// state k, and the last state is the program's OP_END.
+inline constexpr std::size_t kRecogniserStates = 64;  // one machine word
+struct RecogniserByte {
+  std::uint64_t step;  // states whose one-character item accepts the byte
+  std::uint64_t stay;  // closures whose operand accepts the byte
+};
+struct RecogniserTables {
+  RecogniserByte bytes[256];
+  // Each byte's kind for the word and end tests: 0 other, 1 a word
+  // character, 2 the terminator.
+  unsigned char kind[256];
+  // The states a boundary lets pass without a character (closures, and the
+  // zero-width tests whose condition holds there), by boundary context: bit 0
+  // the subject's start, bit 1 a word character before, bits 2-3 the kind of
+  // the byte after.
+  std::uint64_t passable[16];
+  // 1 for the bytes at which a match can start (the start state, passed on
+  // over what needs no character, takes the byte), and for the terminator;
+  // 1 for every byte when a match can start without taking one. Where no
+  // state is live, the pass skips the other bytes.
+  unsigned char starts[256];
+  bool later_starts;  // a byte other than the terminator is a start byte
+  // The only start byte other than the terminator, or 0 when there are more
+  // (or none): the skip is then a strchr.
+  unsigned char single_start;
+  // The start bytes other than the terminator as at most kStartRuns runs of
+  // consecutive values (start_low[i] to start_low[i] + start_span[i]), when
+  // they form so few; start_runs 0 when they do not. With a start_byte_mask
+  // of 0x7F the runs are of low seven bits, and a byte from 128 on is a
+  // start byte just when the same byte less 128 is (a class's start bytes).
+  // The skip then tests sixteen bytes at a time, so each value stands
+  // sixteen times.
+  static constexpr unsigned kStartRuns = 4;
+  static constexpr unsigned kLanes = 16;
+  unsigned char start_runs;
+  alignas(kLanes) unsigned char start_byte_mask[kLanes];
+  alignas(kLanes) unsigned char start_low[kStartRuns][kLanes];
+  alignas(kLanes) unsigned char start_span[kStartRuns][kLanes];
+  std::uint64_t end_state;  // the bit of the OP_END state
+  bool context_free;        // the same passable mask at every boundary
+  bool bol_led;             // the program starts with OP_BOL
+};
+
+struct ProgramFacts {
+  bool current = false;  // derived from the program now in pattern_program
+  // Every instruction up to the program's OP_END is one the matcher runs
+  // without stopping the process, and the OP_END lies inside the buffer.
+  bool valid = false;
+  bool has_back_reference = false;
+  // Valid, with a closure and no back reference: the memo of match_memo.h
+  // applies.
+  bool memo_applies = false;
+  bool recognisable = false;  // the recogniser decides the program
+  RequiredLiteral literal;
+  // The number of the closure at each program offset, from 0.
+  std::uint16_t closure_number[kProgramSize] = {};
+  // At the offset of an OP_BACKREF: 1 when its group's OP_GROUP_END stands
+  // after it, so that the group is still open where the reference runs.
+  unsigned char reference_in_open_group[kProgramSize] = {};
+  RecogniserTables recogniser{};
+};
+extern ProgramFacts program_facts;
+
+// Byte map the recogniser reads each subject byte through, 256 entries, or
+// null for the bytes as they are; kept over compiles, cleared by the reset.
+extern const unsigned char* recogniser_byte_map;
+
+// Derives program_facts from pattern_program (program_facts.cpp).
+void derive_program_facts();
+// Marks the facts stale after a hand-written change to pattern_program.
+inline void forget_program_facts() {
+  program_facts.current = false;
+}
+// The facts of the program now in pattern_program.
+inline const ProgramFacts& current_program_facts() {
+  if (!program_facts.current) derive_program_facts();
+  return program_facts;
+}
 
 // Byte index and mask of character c in a class bitmap.
 constexpr std::size_t class_byte(unsigned char c) {

@@ -61,11 +61,4 @@ RequiredLiteral required_literal(const unsigned char* program) {
   }
 }
 
-bool matches_every_nonempty_subject(const unsigned char* program) {
-  if (program[0] != OP_CLOSURE || program[1] != OP_ANY || program[2] != OP_END) return false;
-  const unsigned char* rest = program + 3;
-  if (*rest == OP_EOL) ++rest;
-  return *rest == OP_END;
-}
-
 }  // namespace varlok

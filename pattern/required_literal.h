@@ -9,7 +9,8 @@
 //   ".*"                ->  (none)      "x[0-9]y"    ->  "x"
 //
 // A subject without the literal cannot match, so a caller may reject it
-// without a search. The analysis gives up (no literal) on a program that
+// without a search. The literal of the current program is one of its facts
+// (program_facts.literal). The analysis gives up (no literal) on a program that
 // holds anything the matcher would stop the run on when it reached it (an
 // unknown opcode, a bad closure operand, a group number outside 1-9, no
 // OP_END within the buffer): a skipped subject must never hide that stop.
@@ -24,20 +25,8 @@
 
 namespace varlok {
 
-struct RequiredLiteral {
-  // Every OP_CHAR takes two program bytes, so no run is longer than this.
-  static constexpr std::size_t kCapacity = kProgramSize / 2;
-  std::size_t length = 0;  // 0: the program proves no literal
-  unsigned char text[kCapacity] = {};
-};
-
 // The longest required run of the program (the first of equal ones).
 RequiredLiteral required_literal(const unsigned char* program);
-
-// True when the program matches every subject that has a first character
-// and no other: ".*" and ".*$" (a closure of OP_ANY runs to the end, where
-// OP_EOL holds). A caller may then select a subject by its first byte.
-bool matches_every_nonempty_subject(const unsigned char* program);
 
 }  // namespace varlok
 

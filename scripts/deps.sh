@@ -12,8 +12,9 @@ declare -A GROUPS_TABLE=(
   [bench]="libbenchmark-dev hyperfine gnuplot-nox gawk grep jq"
   [docs]="mandoc groff"
   [windows]="g++-mingw-w64-x86-64 wine64"
+  [cross]="g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user googletest"
   [package]="dpkg-dev file"
-  [lint]="clang-format clang-tidy"
+  [lint]="clang-format clang-tidy shellcheck"
   [lintian]="lintian"
 )
 

@@ -56,8 +56,9 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$work" "$artifacts" "${dict%/*}"
   : >"$dict"
   for name in ${DICTS[$target]:-}; do cat "fuzz/$name.dict" >>"$dict"; done
+  read -ra extra <<<"${EXTRA[$target]:-}"
   options=(-dict="$dict" -max_len="${MAX_LEN[$target]:-4096}" -timeout=10 -rss_limit_mb=2048
-           -artifact_prefix="$artifacts" ${EXTRA[$target]:-})
+           -artifact_prefix="$artifacts" "${extra[@]}")
 
   if [[ $mode == minimise ]]; then
     fresh=build/fuzz/minimised/$target

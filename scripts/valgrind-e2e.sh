@@ -12,11 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=$root/build/harden-valgrind
+build=$root/build/valgrind
 
 scripts/deps.sh test valgrind
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARLOK_WERROR=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --preset valgrind >/dev/null
+cmake --build --preset valgrind -j "$(nproc)" >/dev/null
 
 logs=$build/valgrind-logs
 rm -rf "$logs" "$build/launch"
@@ -50,9 +50,10 @@ LAUNCHER
 chmod +x "$build/launch/valgrind-varlok"
 
 status=0
-# The packaging checks start no varlok through the harness; leave them out.
+# The test preset leaves out the packaging checks: they start no varlok
+# through the harness.
 VARLOK_E2E_LAUNCHER=$build/launch/valgrind-varlok \
-  ctest --test-dir "$build" -E '^packaging\.' -j "$(nproc)" --output-on-failure "$@" \
+  ctest --preset valgrind -j "$(nproc)" "$@" \
   >"$build/ctest.log" 2>&1 || status=1
 if ((status != 0)); then
   grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$build/ctest.log" | tail -n 60

@@ -6,8 +6,12 @@
 // Tests: tests/selection/line_prefilter_test.cpp.
 #include "selection/line_prefilter.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
+#include "base/byte_block.h"
 #include "base/find_byte.h"
 #include "pattern/program.h"
 #include "selection/line_selection.h"
@@ -42,11 +46,17 @@ int commonness(unsigned char c, bool fold) {
   return c >= 128 ? 5 : 15;
 }
 
+block::Bytes splat(unsigned char c) {
+  block::Bytes b;
+  std::memset(&b, c, sizeof b);
+  return b;
+}
+
 }  // namespace
 
 LinePrefilter LinePrefilter::from_program(bool fold) {
   LinePrefilter filter;
-  filter.literal_ = required_literal(pattern_program);
+  filter.literal_ = current_program_facts().literal;
   filter.fold_ = fold;
   if (filter.literal_.length == 0) return filter;
   filter.active_ = true;
@@ -100,6 +110,26 @@ const char* LinePrefilter::occurrence_around(const char* needle, const char* beg
   return start;
 }
 
+const char* LinePrefilter::find_folded_blocks(const char*& from, const char* to) const {
+  // The literal's byte beside the needle, after it when there is one.
+  const std::ptrdiff_t beside = needle_ + 1 < literal_.length ? 1 : -1;
+  const unsigned char pair = literal_.text[static_cast<std::ptrdiff_t>(needle_) + beside];
+  const block::Bytes case_bit = splat(0x20);
+  const block::Bytes needle = splat(literal_.text[needle_]);
+  const block::Bytes pair_case = splat(is_small(pair) ? 0x20 : 0);
+  const block::Bytes pair_byte = splat(pair);
+  for (; to - from >= static_cast<std::ptrdiff_t>(block::kBlockSize); from += block::kBlockSize) {
+    const block::Bytes here = block::load_block(from) | case_bit;
+    const block::Bytes next = block::load_block(from + beside) | pair_case;
+    for (std::uint32_t hits = block::mask_bits((here == needle) & (next == pair_byte)); hits != 0;
+         hits &= hits - 1) {
+      const char* at = from + std::countr_zero(hits) - needle_;
+      if (matches_at(at)) return at;
+    }
+  }
+  return nullptr;
+}
+
 const char* LinePrefilter::find(const char* begin, const char* end, bool carriage_returns) const {
   if (!active_) return begin;
   const std::size_t length = literal_.length;
@@ -110,6 +140,11 @@ const char* LinePrefilter::find(const char* begin, const char* end, bool carriag
   const char* const to = end - (length - 1 - needle_);
   // The next needle in each case at or after from (to when there is none);
   // each is searched again only once the search has passed it.
+  // The block search compares exactly, so a stretch with carriage returns
+  // takes the memchr search, which passes over them.
+  if (needle_twin_ != needle && length >= 2 && !carriage_returns) {
+    if (const char* at = find_folded_blocks(from, to); at != nullptr) return at;
+  }
   const char* one = nullptr;
   const char* twin = needle_twin_ == needle ? to : nullptr;
   while (from < to) {

@@ -1,12 +1,14 @@
 // The prefilter: finds, in a stretch of raw input, where a line that can be
 // selected may be, so that the lines before it are skipped unread.
 //
-// It searches for the compiled program's required literal (see
-// pattern/required_literal.h). With -i the searched copy of a line is
+// It searches for the compiled program's required literal (one of its
+// facts; see pattern/required_literal.h). With -i a line is searched
 // folded, so a literal letter is found in either case in the raw input; a
 // literal holding a capital letter can then never be matched, and no line
 // is a candidate. The search looks for the literal's rarest character with
-// memchr (both cases of a letter under -i) and checks the rest around it.
+// memchr and checks the rest around it; under -i, when that character is a
+// letter, it looks sixteen positions at a time for it and its neighbour in
+// the literal, each in either case.
 //
 //   literal "zip", fold:  find in "A.EXE\nPKZIP.DOC\n"  ->  at "ZIP"
 //
@@ -21,7 +23,7 @@
 
 #include <cstddef>
 
-#include "pattern/required_literal.h"
+#include "pattern/program.h"
 
 namespace varlok {
 
@@ -43,6 +45,12 @@ class LinePrefilter {
   // The start of the occurrence, carriage returns passed over, whose needle
   // stands at needle, or null.
   const char* occurrence_around(const char* needle, const char* begin, const char* end) const;
+  // Under fold, with a letter for the needle: tests sixteen positions at a
+  // time for the needle and the literal's byte beside it, each in either
+  // case when it is a letter, and compares the whole literal only where
+  // both fit. Moves from past the positions tested; the first occurrence
+  // found, or null.
+  const char* find_folded_blocks(const char*& from, const char* to) const;
 
   bool active_ = false;
   bool never_ = false;  // no line can hold the literal

@@ -1,9 +1,12 @@
 #include "selection/line_selection.h"
 
+#include <array>
 #include <cstring>
 
+#include "base/path_counters.h"
 #include "pattern/compile.h"
 #include "pattern/match.h"
+#include "pattern/recogniser.h"
 #include "platform/platform.h"
 
 namespace varlok {
@@ -12,6 +15,15 @@ namespace {
 // The copy of the current line that the matcher searches; owned here so that
 // folding never touches the driver's line.
 char subject_copy[kLineBufferSize];
+
+// fold_char as a byte map, for the recogniser to read the line through.
+constexpr auto kFoldMap = [] {
+  std::array<unsigned char, 256> map{};
+  for (unsigned b = 0; b < 256; ++b) {
+    map[b] = static_cast<unsigned char>(fold_char(static_cast<char>(b)));
+  }
+  return map;
+}();
 
 }  // namespace
 
@@ -22,6 +34,8 @@ void fold_case(char* text) {
 void prepare_pattern(char* pattern, bool fold) {
   if (fold) fold_case(pattern);
   const char* message = re_compile(pattern);
+  // Under fold the recogniser reads each line folded; the line stays as it is.
+  set_recogniser_byte_map(fold ? kFoldMap.data() : nullptr);
   if (message != nullptr) {
     platform::write_error("Regular Expression Error: ");
     platform::write_error(message);
@@ -43,6 +57,13 @@ bool select_line(const char* line, bool fold) {
 }
 
 bool select_line(const char* line, std::size_t length, bool fold) {
+  // The recogniser decides every program it holds, in the line as it is,
+  // when it reads the line folded just as the flag asks.
+  if (recogniser_byte_map == (fold ? kFoldMap.data() : nullptr) && recogniser_holds_program()) {
+    count_path(Path::recogniser);
+    return recognise(line, length + 1) != 0;  // the terminator too
+  }
+  count_path(fold ? Path::backtracker_folded_copy : Path::backtracker_in_place);
   if (!fold) return re_exec(line) != 0;
   const void* nul = std::memchr(line, '\0', length);
   std::size_t n =

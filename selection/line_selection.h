@@ -36,8 +36,11 @@ void prepare_pattern(char* pattern, bool fold);
 bool select_line(const char* line, bool fold);
 
 // The same for a line whose length (NUL bytes included) the reader knows.
-// Without folding the copy would hold the line's bytes up to its first NUL,
-// where the search stops anyway, so the line is searched where it is.
+// The recogniser (pattern/recogniser.h) decides the line where it is, folded
+// through its byte map under -i, for every program it holds; a program with
+// a back reference is searched by re_exec, in the line itself without
+// folding (the copy would hold the line's bytes up to its first NUL, where
+// the search stops anyway) and in a folded copy with it.
 bool select_line(const char* line, std::size_t length, bool fold);
 
 }  // namespace varlok

@@ -191,12 +191,11 @@ struct Spawn {
   int stdout_fd = -1;
   int stderr_fd = -1;
   bool ignore_sigpipe = false;
-  bool direct = false;  // the binary itself, without VARLOK_E2E_LAUNCHER
+  bool direct = false;  // the build's own binary, without VARLOK_E2E_LAUNCHER
 };
 
 pid_t start(const Spawn& s) {
-  std::vector<std::string> words = command_prefix();
-  if (s.direct) words.erase(words.begin(), words.end() - 1);
+  std::vector<std::string> words = s.direct ? own_binary_command() : command_prefix();
   if (words.size() == 1) words[0] = VARLOK_BINARY;
   std::vector<std::string> texts = words;
   texts.insert(texts.end(), s.args.begin(), s.args.end());

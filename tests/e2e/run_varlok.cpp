@@ -125,6 +125,15 @@ void place(int fd, int target) {
   }
 }
 
+// The blank-separated words of text; none for a null text.
+std::vector<std::string> split_words(const char* text) {
+  std::vector<std::string> words;
+  if (text == nullptr) return words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
 // Under wine a standard input that Linux opened has no volume, so the
 // Windows build could not tell which file it is. For a case that reads one
 // of its files, wine's cmd opens it, as a Windows console's "<" would:
@@ -143,10 +152,7 @@ std::vector<std::string> through_wine_cmd(const std::vector<std::string>& words,
 
 std::vector<std::string> launcher_environment() {
   std::vector<std::string> env;
-  const char* names = std::getenv("VARLOK_E2E_LAUNCHER_ENV");
-  if (names == nullptr) return env;
-  std::istringstream in(names);
-  for (std::string name; in >> name;) {
+  for (const std::string& name : split_words(std::getenv("VARLOK_E2E_LAUNCHER_ENV"))) {
     if (const char* value = std::getenv(name.c_str())) env.push_back(name + "=" + value);
   }
   return env;
@@ -157,14 +163,24 @@ bool windows_console_build() {
   return line_end != nullptr && std::string(line_end) == "crlf";
 }
 
-std::vector<std::string> command_prefix() {
+std::vector<std::string> own_binary_command() {
+#ifdef VARLOK_E2E_EMULATOR
+  std::vector<std::string> words = split_words(VARLOK_E2E_EMULATOR);
+#else
   std::vector<std::string> words;
-  if (const char* launcher = std::getenv("VARLOK_E2E_LAUNCHER")) {
-    std::istringstream in(launcher);
-    for (std::string word; in >> word;) words.push_back(word);
-  }
+#endif
+  words.emplace_back(VARLOK_BINARY);
+  return words;
+}
+
+std::vector<std::string> command_prefix() {
+  std::vector<std::string> words = split_words(std::getenv("VARLOK_E2E_LAUNCHER"));
   const char* binary = std::getenv("VARLOK_E2E_BINARY");
-  words.push_back(binary != nullptr && *binary != '\0' ? binary : VARLOK_BINARY);
+  if (binary != nullptr && *binary != '\0') {
+    words.emplace_back(binary);
+  } else {
+    for (std::string& word : own_binary_command()) words.push_back(std::move(word));
+  }
   return words;
 }
 

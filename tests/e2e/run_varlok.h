@@ -16,6 +16,8 @@
 //
 // The binary is VARLOK_BINARY (compiled in), or VARLOK_E2E_BINARY when set;
 // VARLOK_E2E_LAUNCHER (blank-separated, e.g. "wine") is put in front of it.
+// A cross build compiles in VARLOK_E2E_EMULATOR, the command that runs its
+// own VARLOK_BINARY on this machine (qemu-user).
 // VARLOK_E2E_LAUNCHER_ENV names variables passed on to the launcher, and
 // VARLOK_E2E_ARGV0 the program path the binary then sees (it starts the
 // option scanner's messages). VARLOK_E2E_LINE_END=crlf makes the expected
@@ -89,8 +91,12 @@ struct Result {
   std::map<std::string, std::string> files;  // the working directory afterwards
 };
 
-// The words that start the binary: those of VARLOK_E2E_LAUNCHER, then the
-// binary itself.
+// The words that start the build's own binary: VARLOK_E2E_EMULATOR's, if
+// any, then VARLOK_BINARY.
+std::vector<std::string> own_binary_command();
+
+// The words that start the binary: those of VARLOK_E2E_LAUNCHER, then
+// VARLOK_E2E_BINARY, or own_binary_command() when that is not set.
 std::vector<std::string> command_prefix();
 
 // The variables that VARLOK_E2E_LAUNCHER_ENV names (blank-separated), as

@@ -112,9 +112,8 @@ class Generator {
 std::string listing(const std::string& input, const std::string& pattern, bool fold,
                     std::size_t block_size, LinePath path) {
   reset_pattern_engine();
-  std::string folded = pattern;
-  if (fold) fold_case(folded.data());
-  re_compile(folded.c_str());
+  std::string prepared = pattern;
+  prepare_pattern(prepared.data(), fold);  // folds it under fold
 
   char name[] = "/tmp/varlok-fast-path-XXXXXX";
   const int fd = mkstemp(name);

@@ -77,6 +77,7 @@ constexpr char kThird[] = "\"A:\",\"D/\",\"THREE.TXT\",1,12,8,22,\"three\"\n";
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     pattern_program[0] = 13;  // an opcode the compiler never writes
+    forget_program_facts();
     write_all(feed, kThird);
     close(feed);
   });

@@ -19,6 +19,8 @@ pattern=${BASH_REMATCH[1]}
 
 expected=$(awk '/^For example,/{f=1} f&&/^\.EX/{g=1;next} g&&/^\.EE/{exit} g' "$page")
 [[ -n $expected ]] || { echo "manual_example: no example listing found" >&2; exit 1; }
-actual=$("$varlok" -f "$sample" "$pattern")
+# VARLOK_EMULATOR (blank-separated words) runs a cross-built varlok.
+read -ra emulator <<<"${VARLOK_EMULATOR:-}"
+actual=$("${emulator[@]}" "$varlok" -f "$sample" "$pattern")
 diff -u <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") >&2 ||
   { echo "manual_example: the manual's listing for '$pattern' is out of date" >&2; exit 1; }

@@ -14,7 +14,6 @@
 
 #include "pattern/compile.h"
 #include "pattern/match.h"
-#include "pattern/match_memo.h"
 #include "pattern/program.h"
 #include "pattern_test_support.h"
 
@@ -26,62 +25,29 @@ using pattern_test::printable;
 
 class MemoDifferential : public FreshEngine {};
 
+constexpr const char* kAtoms[] = {"a", "b", ".", "[ab]", "[^b]", "[a-c]", "_"};
+
 class Generator {
  public:
-  explicit Generator(unsigned seed) : rng_(seed) {}
+  explicit Generator(unsigned seed) : r_(seed) {}
 
   // Up to max_closures closures, so that the plain matcher stays quick.
   std::string pattern(int max_closures, bool backrefs) {
-    std::string p;
-    if (percent(15)) p += '^';
-    int closures = 0;
-    int open = 0;
-    int groups = 0;
-    const int items = 1 + below(7);
-    for (int i = 0; i < items; ++i) {
-      const int r = below(100);
-      if (r < 12 && groups < 9) {
-        p += "\\(";
-        ++open;
-        ++groups;
-      } else if (r < 22 && open > 0 && p.back() != '(') {
-        p += "\\)";
-        --open;
-      } else if (r < 27 && backrefs && groups > open) {
-        p += "\\1";  // group 1 is closed: groups > open
-      } else if (r < 31) {
-        p += percent(50) ? "\\<" : "\\>";
-      } else {
-        p += pick({"a", "b", ".", "[ab]", "[^b]", "[a-c]", "_"});
-        if (closures < max_closures && percent(55)) {
-          p += percent(70) ? '*' : '+';
-          ++closures;
-        }
-      }
-    }
-    while (open-- > 0) p += "a\\)";
-    if (percent(20)) p += '$';
-    return p;
+    return pattern_test::generated_pattern(r_, kAtoms, max_closures, backrefs);
   }
 
   std::string subject(int max_length) {
     std::string s;
-    const int length = below(max_length + 1);
-    const bool run = percent(60);  // mostly "a", which closures love
+    const int length = r_.below(max_length + 1);
+    const bool run = r_.percent(60);  // mostly "a", which closures love
     for (int i = 0; i < length; ++i)
-      s += run && percent(92) ? 'a' : pick({"a", "b", " ", "_", "c"})[0];
-    if (percent(30)) s += 'b';
+      s += run && r_.percent(92) ? 'a' : r_.pick({"a", "b", " ", "_", "c"})[0];
+    if (r_.percent(30)) s += 'b';
     return s;
   }
 
  private:
-  int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
-  bool percent(int p) { return below(100) < p; }
-  const char* pick(std::initializer_list<const char*> options) {
-    return options.begin()[below(static_cast<int>(options.size()))];
-  }
-
-  std::mt19937 rng_;
+  pattern_test::RandomPicks r_;
 };
 
 // The registers of the last search, as offsets (-1 for null).
@@ -155,7 +121,7 @@ TEST_F(MemoDifferential, SameMatchesAndRegistersAsThePlainMatcher) {
 
 TEST_F(MemoDifferential, WorstCaseIsBoundedAndAgrees) {
   ASSERT_EQ(re_compile("a*a*a*a*a*a*b"), nullptr);
-  EXPECT_TRUE(memo_applies(pattern_program));
+  EXPECT_TRUE(current_program_facts().memo_applies);
   const std::string run(250, 'a');
   EXPECT_EQ(re_exec(run.c_str()), 0);  // would take hours without the memo
   EXPECT_EQ(memo_mode, kMemoOn);
@@ -166,12 +132,12 @@ TEST_F(MemoDifferential, WorstCaseIsBoundedAndAgrees) {
 
 TEST_F(MemoDifferential, BackReferencesKeepThePlainMatcher) {
   ASSERT_EQ(re_compile("\\(a*\\)a*a*a*\\1b"), nullptr);
-  EXPECT_FALSE(memo_applies(pattern_program));
+  EXPECT_FALSE(current_program_facts().memo_applies);
   const std::string subject(40, 'a');
   EXPECT_EQ(re_exec(subject.c_str()), 0);
   EXPECT_EQ(memo_mode, kMemoOff);  // the retries ran out, the memo stayed off
   ASSERT_EQ(re_compile("abc"), nullptr);
-  EXPECT_FALSE(memo_applies(pattern_program));  // no closure: nothing to remember
+  EXPECT_FALSE(current_program_facts().memo_applies);  // no closure: nothing to remember
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,68 @@ inline std::string program_hex(std::size_t n) {
   return text;
 }
 
-// Writes raw bytes to the start of pattern_program, as only a fault could.
+// Writes raw bytes to the start of pattern_program, as only a fault could;
+// the program's facts are derived again when it next runs.
 inline void load_program(const std::vector<unsigned char>& bytes) {
   std::size_t i = 0;
   for (unsigned char b : bytes) pattern_program[i++] = b;
+  forget_program_facts();
+}
+
+// Random choices for generated patterns and subjects.
+class RandomPicks {
+ public:
+  explicit RandomPicks(unsigned seed) : rng_(seed) {}
+  int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  bool percent(int p) { return below(100) < p; }
+  const char* pick(std::initializer_list<const char*> options) {
+    return options.begin()[below(static_cast<int>(options.size()))];
+  }
+  template <std::size_t N>
+  const char* pick(const char* const (&options)[N]) {
+    return options[below(static_cast<int>(N))];
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// A pattern of up to seven items: groups, word anchors, back references
+// (with backrefs) and the single-character atoms given, some of them with
+// "*" or "+" (at most max_closures), perhaps behind "^" and before "$".
+template <std::size_t N>
+std::string generated_pattern(RandomPicks& r, const char* const (&atoms)[N], int max_closures,
+                              bool backrefs) {
+  std::string p;
+  if (r.percent(15)) p += '^';
+  int closures = 0;
+  int open = 0;
+  int groups = 0;
+  const int items = 1 + r.below(7);
+  for (int i = 0; i < items; ++i) {
+    const int roll = r.below(100);
+    if (roll < 12 && groups < 9) {
+      p += "\\(";
+      ++open;
+      ++groups;
+    } else if (roll < 22 && open > 0 && p.back() != '(') {
+      p += "\\)";
+      --open;
+    } else if (roll < 27 && backrefs && groups > open) {
+      p += "\\1";  // group 1 is closed: groups > open
+    } else if (roll < 31) {
+      p += r.percent(50) ? "\\<" : "\\>";
+    } else {
+      p += r.pick(atoms);
+      if (closures < max_closures && r.percent(55)) {
+        p += r.percent(70) ? '*' : '+';
+        ++closures;
+      }
+    }
+  }
+  while (open-- > 0) p += "a\\)";
+  if (r.percent(20)) p += '$';
+  return p;
 }
 
 // A pattern or subject with bytes outside printable ASCII shown as \xNN.

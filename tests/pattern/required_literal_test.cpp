@@ -78,24 +78,5 @@ TEST_F(RequiredLiteralTest, ProgramsTheMatcherStopsOnProveNothing) {
   EXPECT_EQ(literal_of_program(), "");
 }
 
-TEST_F(RequiredLiteralTest, ProgramsThatMatchEveryNonEmptySubject) {
-  const struct {
-    const char* pattern;
-    bool every;
-  } cases[] = {
-      {".*", true},  {".*$", true},    {"^.*", false},  {".+", false},       {".*a", false},
-      {"a*", false}, {"[^x]*", false}, {".*.*", false}, {"\\(.*\\)", false},
-  };
-  const char* subjects[] = {"a", "x", "\n", "abc\n", "\xE1\x80", "$"};
-  for (const auto& c : cases) {
-    ASSERT_EQ(re_compile(c.pattern), nullptr) << c.pattern;
-    EXPECT_EQ(matches_every_nonempty_subject(pattern_program), c.every) << c.pattern;
-    if (!c.every) continue;
-    // The claim the line loop relies on, checked against the matcher.
-    for (const char* subject : subjects) EXPECT_EQ(re_exec(subject), 1) << c.pattern;
-    EXPECT_EQ(re_exec(""), 0) << c.pattern;
-  }
-}
-
 }  // namespace
 }  // namespace varlok

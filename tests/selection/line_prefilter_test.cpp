@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "pattern/compile.h"
 #include "pattern/program.h"
+#include "selection/line_selection.h"
 
 namespace varlok {
 namespace {
@@ -63,6 +65,51 @@ TEST_F(LinePrefilterTest, FindsTheFirstWholeOccurrence) {
     EXPECT_EQ(find_in(filter, c.text, true), c.offset) << c.text;
     if (c.text.find('\r') == std::string::npos) {
       EXPECT_EQ(find_in(filter, c.text, false), c.offset) << c.text;
+    }
+  }
+}
+
+// Under -i a letter needle is searched sixteen positions at a time with its
+// neighbour: the literal in mixed case at every offset of stretches of every
+// length up to 40, among near misses ("Z" before a wrong letter, and "@" and
+// "[", which the case bit turns into other letters' neighbours); each
+// stretch in a heap block of its own size, so that the sanitizer build
+// catches a block read past it.
+TEST_F(LinePrefilterTest, UnderFoldEveryOccurrenceIsFoundInBlocks) {
+  const char* filler = "xZq@[zaZ.";
+  const struct {
+    const char* pattern;
+    std::string literal;
+  } cases[] = {{"zip", "zip"}, {"az", "az"}, {"z\\.x", "z.x"}};
+  for (const auto& [pattern, literal] : cases) {
+    SCOPED_TRACE(pattern);
+    ASSERT_EQ(re_compile(pattern), nullptr);
+    const LinePrefilter filter = LinePrefilter::from_program(true);
+    ASSERT_TRUE(filter.active());
+    for (std::size_t size = literal.size(); size <= 40; ++size) {
+      for (std::size_t at = 0; at + literal.size() <= size + 1; ++at) {
+        const bool placed = at + literal.size() <= size;
+        const std::unique_ptr<char[]> text(new char[size]);
+        for (std::size_t i = 0; i < size; ++i) text[i] = filler[(i * 7 + size) % 9];
+        for (std::size_t i = 0; placed && i < literal.size(); ++i) {
+          const char c = literal[i];
+          text[at + i] = (i + at) % 2 == 0 && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+        // The filler alone may hold the literal only before the placed one.
+        const char* hit = filter.find(text.get(), text.get() + size);
+        const char* want = nullptr;
+        for (std::size_t i = 0; want == nullptr && i + literal.size() <= size; ++i) {
+          bool same = true;
+          for (std::size_t k = 0; k < literal.size(); ++k) {
+            same = same && fold_char(text[i + k]) == literal[k];
+          }
+          if (same) want = text.get() + i;
+        }
+        EXPECT_EQ(hit, want) << "size " << size << " at " << at;
+        if (placed) {
+          EXPECT_NE(hit, nullptr) << "size " << size << " at " << at;
+        }
+      }
     }
   }
 }

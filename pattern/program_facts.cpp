@@ -1,0 +1,77 @@
+// The facts of the program in pattern_program (see program.h), derived in
+// one walk over its instructions.
+//
+//   "x\(a*\)\1"  ->  valid, a back reference, closure 0 at offset 4, the
+//                    reference after OP_GROUP_END 1 (not in an open group),
+//                    literal "x", no memo, no recogniser
+//
+// Tests: tests/pattern/program_facts_test.cpp.
+#include <cstddef>
+
+#include "pattern/program.h"
+#include "pattern/recogniser.h"
+#include "pattern/required_literal.h"
+
+namespace varlok {
+namespace {
+
+// True when the instruction at offset at is one the matcher runs without
+// stopping the process, and lies wholly inside the buffer.
+bool instruction_valid(const unsigned char* program, std::size_t at) {
+  const unsigned char op = program[at];
+  if (op > OP_CLOSURE) return false;
+  if (op == OP_CLOSURE && (at + 1 >= kProgramSize || atom_size(program[at + 1]) == 0)) {
+    return false;
+  }
+  const std::size_t size = instruction_size(program + at);
+  if (at + size > kProgramSize) return false;
+  if (op == OP_GROUP_BEGIN || op == OP_GROUP_END || op == OP_BACKREF) {
+    return program[at + 1] >= 1 && program[at + 1] <= kMaxGroups;
+  }
+  return true;
+}
+
+}  // namespace
+
+void derive_program_facts() {
+  ProgramFacts& facts = program_facts;
+  const unsigned char* const program = pattern_program;
+  facts.valid = false;
+  facts.has_back_reference = false;
+  facts.memo_applies = false;
+  facts.recognisable = false;
+  facts.literal = required_literal(program);
+
+  // The offsets of the instructions before the OP_END, as the matcher
+  // reaches them; the walk stops at the first instruction it cannot run.
+  std::size_t offsets[kProgramSize];
+  std::size_t count = 0;
+  std::uint16_t closures = 0;
+  for (std::size_t at = 0; at < kProgramSize && instruction_valid(program, at);
+       at += instruction_size(program + at)) {
+    if (program[at] == OP_END) {
+      facts.valid = true;
+      break;
+    }
+    offsets[count++] = at;
+    if (program[at] == OP_CLOSURE) facts.closure_number[at] = closures++;
+    if (program[at] == OP_BACKREF) facts.has_back_reference = true;
+  }
+
+  // From the last instruction back: which groups end further on.
+  unsigned ends_after = 0;
+  for (std::size_t i = count; i-- > 0;) {
+    const unsigned char* ap = program + offsets[i];
+    if (ap[0] == OP_GROUP_END) ends_after |= 1u << ap[1];
+    if (ap[0] == OP_BACKREF) {
+      facts.reference_in_open_group[offsets[i]] = (ends_after >> ap[1]) & 1u;
+    }
+  }
+
+  facts.memo_applies = facts.valid && closures > 0 && !facts.has_back_reference;
+  facts.recognisable = facts.valid && !facts.has_back_reference && program[0] != OP_END &&
+                       build_recogniser_tables(program, recogniser_byte_map, facts.recogniser);
+  facts.current = true;
+}
+
+}  // namespace varlok

@@ -1,0 +1,252 @@
+// The recogniser (see recogniser.h): its tables, built from the program, and
+// the pass over a subject.
+//
+//   "a*b": state 0 the closure (stays on "a", passable), state 1 OP_CHAR b
+//   (steps on "b"), state 2 OP_END. Subject "xab": live {0,1} at every
+//   boundary; "b" steps state 1 to 2, the end state: a match.
+//
+// Tests: tests/pattern/recogniser_differential_test.cpp.
+#include "pattern/recogniser.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace varlok {
+namespace {
+
+// Boundary context bits: the subject's start, a word character before, and
+// the kind of the byte after.
+constexpr unsigned kAtStart = 1;
+constexpr unsigned kWordBefore = 2;
+constexpr unsigned kKindShift = 2;
+constexpr unsigned kContexts = 16;
+enum ByteKind : unsigned char { kOtherByte = 0, kWordByte = 1, kTerminator = 2 };
+
+// True when the one-character instruction at ap accepts byte c.
+bool item_accepts(const unsigned char* ap, unsigned char c) {
+  if (c == '\0') return false;
+  switch (ap[0]) {
+    case OP_CHAR:
+      return c == ap[1];
+    case OP_ANY:
+      return true;
+    default:  // OP_CLASS, OP_NCLASS
+      return class_has(ap + 1, c) == (ap[0] == OP_CLASS);
+  }
+}
+
+// True when the zero-width test op holds at a boundary of context ctx.
+bool test_holds(unsigned char op, unsigned ctx) {
+  const bool start = (ctx & kAtStart) != 0;
+  const bool word_before = (ctx & kWordBefore) != 0;
+  const unsigned after = ctx >> kKindShift;
+  switch (op) {
+    case OP_BOL:
+      return start;
+    case OP_EOL:
+      return after == kTerminator;
+    case OP_WORD_BEGIN:
+      return !word_before && after == kWordByte;
+    default:  // OP_WORD_END
+      return word_before && after != kWordByte;
+  }
+}
+
+unsigned char byte_kind(unsigned char c) {
+  if (c == '\0') return kTerminator;
+  return is_word_char(c) ? kWordByte : kOtherByte;
+}
+
+// Sixteen subject bytes, and the test of them against the start runs.
+using Block [[gnu::vector_size(16)]] = unsigned char;
+constexpr std::size_t kBlockBytes = sizeof(Block);
+
+Block lanes(const unsigned char (&bytes)[RecogniserTables::kLanes]) {
+  Block b;
+  std::memcpy(&b, bytes, sizeof b);
+  return b;
+}
+
+// True when one of the sixteen bytes from s is a start byte or the
+// terminator.
+bool block_has_start(const RecogniserTables& t, const unsigned char* s) {
+  Block v;
+  std::memcpy(&v, s, sizeof v);
+  Block any = v == Block{};
+  v &= lanes(t.start_byte_mask);
+  for (unsigned i = 0; i < t.start_runs; ++i) {
+    any |= (v - lanes(t.start_low[i])) <= lanes(t.start_span[i]);
+  }
+  std::uint64_t words[2];
+  std::memcpy(words, &any, sizeof words);
+  return (words[0] | words[1]) != 0;
+}
+
+// The first start byte or terminator from s on. Below block_end sixteen
+// bytes may be read at once, below quad_end four.
+const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s,
+                                const unsigned char* block_end, const unsigned char* quad_end) {
+  const unsigned char* const starts = t.starts;
+  if (t.start_runs != 0) {
+    while (s < block_end && !block_has_start(t, s)) s += kBlockBytes;
+  } else {
+    while (s < quad_end && (starts[s[0]] | starts[s[1]] | starts[s[2]] | starts[s[3]]) == 0) {
+      s += 4;
+    }
+  }
+  while (starts[*s] == 0) ++s;
+  return s;
+}
+
+// The pass, with the passable mask of each boundary looked up by its
+// context, or (ContextFree) the same one everywhere. The skip may read
+// sixteen bytes at once below block_end, four below quad_end.
+template <bool ContextFree>
+int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* block_end,
+        const unsigned char* quad_end) {
+  unsigned char c = *s;
+  if (c == '\0' && !t.bol_led) return 0;  // no start at the end
+  std::uint64_t live = 1;
+  unsigned before = kAtStart;
+  std::uint64_t previous_live = 0;
+  unsigned char previous_byte = '\0';
+  for (;;) {
+    const std::uint64_t pass =
+        ContextFree ? t.passable[0] : t.passable[before | unsigned{t.kind[c]} << kKindShift];
+    live |= ((live & pass) + pass) ^ pass;
+    if ((live & t.end_state) != 0) return 1;
+    if (c == '\0') return 0;
+    if constexpr (ContextFree) {
+      // The byte before took the same live states to themselves, so every
+      // further byte of this run does too: on to the run's last byte.
+      if (c == previous_byte && live == previous_live) {
+        while (s[1] == c) ++s;
+      }
+      previous_byte = c;
+      previous_live = live;
+    }
+    const RecogniserByte& m = t.bytes[c];
+    live = ((live & m.step) << 1) | (live & m.stay);
+    c = *++s;
+    if (live == 0 && t.starts[c] == 0) {
+      // Nothing live: no match can start before the next start byte, or
+      // ever, when the program has none past the first position.
+      if (!t.later_starts) return 0;
+      if (t.single_start != 0) {
+        const char* hit = std::strchr(reinterpret_cast<const char*>(s + 1), t.single_start);
+        if (hit == nullptr) return 0;  // the terminator, with nothing live
+        s = reinterpret_cast<const unsigned char*>(hit);
+      } else {
+        s = next_start(t, s + 1, block_end, quad_end);
+      }
+      c = *s;
+    }
+    if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
+    live |= c != '\0' ? 1u : 0u;  // a new start at every character
+  }
+}
+
+// Fills t.starts. A match starts at a position past the first only when the
+// start state, passed on by that boundary, takes the byte there, or reaches
+// the end state at once; the terminator is never a start.
+void note_start_bytes(RecogniserTables& t) {
+  std::uint64_t from_start = 0;  // live after the start state's first byte
+  bool start_matches = false;
+  for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
+    if ((ctx & kAtStart) != 0 || ctx >> kKindShift == kTerminator) continue;
+    const std::uint64_t pass = t.passable[ctx];
+    const std::uint64_t live = 1 | ((((1 & pass) + pass) ^ pass));
+    start_matches = start_matches || (live & t.end_state) != 0;
+    from_start |= live;
+  }
+  for (unsigned b = 0; b < 256; ++b) {
+    const bool takes = (from_start & (t.bytes[b].step | t.bytes[b].stay)) != 0;
+    t.starts[b] = b == 0 || start_matches || takes ? 1 : 0;
+    t.later_starts = t.later_starts || (b != 0 && t.starts[b] != 0);
+  }
+  unsigned count = 0;
+  for (unsigned b = 1; b < 256; ++b) {
+    if (t.starts[b] == 0) continue;
+    ++count;
+    t.single_start = static_cast<unsigned char>(b);
+  }
+  if (count != 1) t.single_start = 0;
+  // The start bytes as runs of consecutive values, of their low seven bits
+  // when the upper half repeats the lower.
+  bool low7 = t.starts[0x80] == 0;
+  for (unsigned b = 1; b < 128; ++b) low7 = low7 && t.starts[b] == t.starts[b + 128];
+  std::memset(t.start_byte_mask, low7 ? 0x7F : 0xFF, sizeof t.start_byte_mask);
+  const unsigned top = low7 ? 128 : 256;
+  unsigned runs = 0;
+  for (unsigned b = 1; b < top; ++b) {
+    if (t.starts[b] == 0 || (b > 1 && t.starts[b - 1] != 0)) continue;  // inside a run
+    if (runs == RecogniserTables::kStartRuns) {
+      t.start_runs = 0;
+      return;
+    }
+    unsigned last = b;
+    while (last + 1 < top && t.starts[last + 1] != 0) ++last;
+    std::memset(t.start_low[runs], static_cast<int>(b), sizeof t.start_low[runs]);
+    std::memset(t.start_span[runs], static_cast<int>(last - b), sizeof t.start_span[runs]);
+    ++runs;
+  }
+  t.start_runs = static_cast<unsigned char>(runs);
+}
+
+}  // namespace
+
+bool build_recogniser_tables(const unsigned char* program, const unsigned char* byte_map,
+                             RecogniserTables& t) {
+  t = RecogniserTables{};
+  t.bol_led = program[0] == OP_BOL;
+  for (unsigned b = 0; b < 256; ++b) {
+    t.kind[b] = byte_kind(byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b));
+  }
+  unsigned state = 0;
+  for (const unsigned char* ap = program;; ap += instruction_size(ap)) {
+    const unsigned char op = ap[0];
+    if (op == OP_GROUP_BEGIN || op == OP_GROUP_END) continue;
+    const std::uint64_t bit = std::uint64_t{1} << state;
+    if (op == OP_END) {
+      t.end_state = bit;
+      break;
+    }
+    if (state + 1 == kRecogniserStates) return false;  // no state left for OP_END
+    const bool closure = op == OP_CLOSURE;
+    const unsigned char* item = closure ? ap + 1 : ap;
+    if (atom_size(item[0]) != 0) {
+      for (unsigned b = 1; b < 256; ++b) {
+        const unsigned char read =
+            byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
+        if (!item_accepts(item, read)) continue;
+        (closure ? t.bytes[b].stay : t.bytes[b].step) |= bit;
+      }
+    }
+    for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
+      if (closure || (atom_size(op) == 0 && test_holds(op, ctx))) t.passable[ctx] |= bit;
+    }
+    ++state;
+  }
+  t.context_free = true;
+  for (unsigned ctx = 1; ctx < kContexts; ++ctx) {
+    if (t.passable[ctx] != t.passable[0]) t.context_free = false;
+  }
+  note_start_bytes(t);
+  return true;
+}
+
+void set_recogniser_byte_map(const unsigned char* map) {
+  recogniser_byte_map = map;
+  derive_program_facts();
+}
+
+int recognise(const char* subject, std::size_t readable) {
+  const RecogniserTables& t = program_facts.recogniser;
+  const auto* s = reinterpret_cast<const unsigned char*>(subject);
+  const unsigned char* block_end = readable >= kBlockBytes ? s + readable - (kBlockBytes - 1) : s;
+  const unsigned char* quad_end = readable >= 4 ? s + readable - 3 : s;
+  return t.context_free ? run<true>(t, s, block_end, quad_end)
+                        : run<false>(t, s, block_end, quad_end);
+}
+
+}  // namespace varlok

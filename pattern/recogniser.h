@@ -1,0 +1,71 @@
+// The recogniser: answers only whether the program in pattern_program
+// matches anywhere in a subject, in one left-to-right pass with a fixed
+// amount of work per byte. It gives re_exec's result (never the registers)
+// for every valid program without a back reference, of at most 63
+// instructions other than groups; line selection asks it first.
+//
+// It is a bit-parallel simulation of the program as an automaton (Shift-And):
+// state k is "before instruction k", groups left out, and a 64-bit word holds
+// the set of live states. The program is a straight line whose only loops are
+// closures of one character, so a byte moves each live one-character item one
+// state on and keeps each live closure where it is: two table masks, a shift
+// and an or. Between bytes, states that need no character (a closure taken
+// zero times, a zero-width test that holds at this boundary) pass on to the
+// next; a run of them is crossed at once by one addition, whose carry runs
+// through the passable bits. So a byte costs a handful of word operations and
+// no branch on the program, and the time is linear in the subject for every
+// such program, however many closures it holds. A lazily built DFA would
+// spend one lookup per byte but needs a cache, its bounds and its misses; the
+// word of states needs neither.
+//
+//   re_compile("\\<b[a-z]*\\>");  recognise("ab bc") == 1
+//
+// The limit is one machine word: 64 states, the last of them the program's
+// OP_END. A program with more instructions, a back reference (its text is
+// not a fixed set of bytes), an instruction the matcher would stop the
+// process on, or the empty program keeps the backtracker (re_exec).
+//
+// The rules that decide the answer are re_exec's: a match may start at every
+// character of the subject but never at its terminator, except that a
+// program led by OP_BOL is tried once at the first position, an empty subject
+// included; OP_CHAR compares all eight bits, classes and the word test the
+// low seven; nothing but OP_EOL and OP_END accepts the terminator.
+//
+// recogniser_byte_map, set by set_recogniser_byte_map, makes the recogniser
+// read every subject byte b as map[b], in its item and word tests alike: the
+// answer is re_exec's on the mapped subject, without a mapped copy of it.
+//
+// Tests: tests/pattern/recogniser_differential_test.cpp (against
+// re_exec_plain), fuzz/pattern_engine_case.h.
+#ifndef VARLOK_PATTERN_RECOGNISER_H
+#define VARLOK_PATTERN_RECOGNISER_H
+
+#include <cstddef>
+
+#include "pattern/program.h"
+
+namespace varlok {
+
+// Fills tables for the valid, reference-free program; false when it needs
+// more states than a word holds.
+bool build_recogniser_tables(const unsigned char* program, const unsigned char* byte_map,
+                             RecogniserTables& tables);
+
+// Makes the recogniser read subject byte b as map[b] (256 entries, kept,
+// not copied; null: as it is) and rebuilds its tables.
+void set_recogniser_byte_map(const unsigned char* map);
+
+// True when the recogniser decides the program now in pattern_program.
+inline bool recogniser_holds_program() {
+  return current_program_facts().recognisable;
+}
+
+// re_exec's result for the mapped subject, when recogniser_holds_program().
+// readable: how many bytes from subject on may be read (the bytes up to the
+// terminator at least; 0 for just those), so that the pass can look at
+// several at once.
+int recognise(const char* subject, std::size_t readable = 0);
+
+}  // namespace varlok
+
+#endif  // VARLOK_PATTERN_RECOGNISER_H
