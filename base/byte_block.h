@@ -86,8 +86,7 @@ inline std::uint64_t mark_bits(const char* p, Mark mark) {
 
 // Byte j of the result is set (-1) when offset + j < count, and clear
 // otherwise, for any count up to 128 and offset up to 112: one load from a
-// table of 128 set bytes and 128 clear ones, instead of a broadcast and a
-// compare.
+// table of 128 set bytes and 128 clear ones.
 inline Bytes bytes_below(std::size_t count, std::size_t offset) {
   static constexpr auto kTable = [] {
     std::array<signed char, 256> t{};

@@ -10,7 +10,7 @@
 // At exit, a counting build prints one line per path:
 //
 //   path quick_read 999993
-//   path stepwise_read 7
+//   path plain_read 7
 #ifndef VARLOK_BASE_PATH_COUNTERS_H
 #define VARLOK_BASE_PATH_COUNTERS_H
 
@@ -21,7 +21,7 @@ namespace varlok {
 
 enum class Path : std::uint8_t {
   quick_read,               // line reader: the fixed-step read of a short line
-  stepwise_read,            // line reader: every other line
+  plain_read,               // line reader: every other line, a byte at a time
   prefilter_skipped,        // lines passed over unread for want of the literal
   recogniser,               // select_line decided by the recogniser
   in_place_rejected,        // lines the recogniser rejected unread, in place
@@ -35,7 +35,7 @@ enum class Path : std::uint8_t {
   number_in_word,           // a length or date that fits its column, one word
   number_by_digits,         // a wider or negative number
   description_blocks,       // a description of under 64 bytes, four blocks
-  description_words,        // a longer description, word by word
+  description_bytes,        // a longer one, a byte at a time
   count_of_paths
 };
 

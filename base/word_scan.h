@@ -1,15 +1,12 @@
 // Word-at-a-time byte work for the record parser and the row printer: eight
-// bytes are loaded into one 64-bit word, first byte lowest, and searched or
-// converted together with a few arithmetic steps instead of a loop or a
-// library call per byte. Index texts and numbers are short, so what this
-// saves is the call overhead of memchr and strcmp and the branches around
-// them, whose outcome changes from line to line, not their speed.
+// bytes are loaded into one 64-bit word, first byte lowest, and converted
+// together with a few arithmetic steps, so that the usual record's numbers
+// cost no branch on their number of digits.
 //
 //   load_word("MAZE.EXE")                          0x4558452e455a414d
-//   first_byte(bytes_equal(load_word("AB\"C..."), '"'))   2
-//   leading_digits(load_word("51200,8,"))          5
 //   digits_value(load_word("51200,8,"), 5)         51200
 //   eight_digits(51200)                            bytes 0 0 0 5 1 2 0 0
+//   first_byte(0x0000000000008000)                 1
 //
 // Callers keep every load and store inside their own arrays; nothing here
 // reads past the eight bytes it is given.
@@ -29,7 +26,6 @@ using Word = std::uint64_t;
 inline constexpr std::size_t kWordSize = sizeof(Word);
 
 inline constexpr Word kOnes = 0x0101010101010101;
-inline constexpr Word kHighBits = 0x8080808080808080;
 
 // The eight bytes at p, the byte at p in the lowest eight bits.
 inline Word load_word(const char* p) {
@@ -45,37 +41,9 @@ inline void store_word(char* p, Word w) {
   std::memcpy(p, &w, kWordSize);
 }
 
-// The first count (0 to 7) bytes of w, the others cleared.
-inline Word first_bytes(Word w, std::size_t count) {
-  return w & ((Word{1} << (8 * count)) - 1);
-}
-
-// The high bit of each zero byte of w. Exact for the lowest zero byte; bytes
-// above it may be marked wrongly (a borrow runs on), so only first_byte of
-// the result means anything.
-inline Word zero_bytes(Word w) {
-  return (w - kOnes) & ~w & kHighBits;
-}
-
-// The same mark for the bytes of w equal to c.
-inline Word bytes_equal(Word w, char c) {
-  return zero_bytes(w ^ (kOnes * static_cast<unsigned char>(c)));
-}
-
 // Index (0 to 7) of the lowest byte with any bit set in mask; mask is not 0.
 inline std::size_t first_byte(Word mask) {
   return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
-}
-
-// How many of w's bytes, from the first, are decimal digits (0 to 8).
-inline std::size_t leading_digits(Word w) {
-  // A digit is 0x30 to 0x39: high half 3, and still 3 after adding 6. A sum
-  // that carries out of a byte starts at a byte of 0xfa or more, which the
-  // first test already rejects, so the lowest non-digit is found exactly.
-  constexpr Word kHighHalves = 0xf0f0f0f0f0f0f0f0;
-  constexpr Word kThrees = 0x3030303030303030;
-  const Word other = ((w & kHighHalves) ^ kThrees) | (((w + 6 * kOnes) & kHighHalves) ^ kThrees);
-  return other == 0 ? kWordSize : first_byte(other);
 }
 
 // The value of the first count (1 to 8) bytes of w, all decimal digits.

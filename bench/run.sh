@@ -290,6 +290,57 @@ worst_case() {
 worst_skipped=$(worst_case worst-literal 'a*a*a*a*a*a*b')
 worst_matched=$(worst_case worst-class 'a*a*a*a*a*a*[b]')
 
+# CR LF against LF line ends, and the path counters. The CR LF copy of the
+# main index is timed side by side with the LF one (every line, and a
+# selective literal); a build with path counters (the counters preset) then
+# shows, for each case and both line ends, how many lines took each path.
+# Writes $work/paths.md, which the report includes.
+line_ends_and_paths() {
+  echo "== CR LF and path counters" >&2
+  local lf=$data/index-$main_size-lf.idx crlf=$data/index-$main_size-crlf.idx
+  local counting=$root/build/counters/varlok
+  # Both copies written by cp: a file written in small pieces (by sed, say)
+  # reads measurably slower from the page cache than one copied whole.
+  if [[ ! -s $crlf || ! -s $lf || $main -nt $crlf ]]; then
+    sed 's/$/\r/' "$main" >"$crlf.tmp"
+    cp "$crlf.tmp" "$crlf"
+    rm "$crlf.tmp"
+    cp "$main" "$lf"
+  fi
+  warm "$crlf"
+  cmake --preset counters >/dev/null
+  cmake --build --preset counters -j "$(nproc)" --target varlok >/dev/null
+  bench_case line-ends "$lf" \
+    all-lf "$varlok <$lf >$out/all-lf.out" all-crlf "$varlok <$crlf >$out/all-crlf.out" \
+    zip-lf "$varlok ZIP <$lf >$out/zip-lf.out" zip-crlf "$varlok ZIP <$crlf >$out/zip-crlf.out"
+  local cases=("" ZIP "-i zip" "[QXZ][A-Z]*[.]EXE") heads="| path |" rule="|---|" i=0
+  for c in "${cases[@]}"; do
+    for f in "$lf" "$crlf"; do
+      local args=()
+      read -ra args <<<"$c"
+      "$counting" "${args[@]}" <"$f" 2>&1 >/dev/null | awk '{ print $3 }' >"$out/paths-$i"
+      heads+=" ${c:-every line} ($([[ $f == "$crlf" ]] && echo CR LF || echo LF)) |"
+      rule+="---:|"
+      i=$((i + 1))
+    done
+  done
+  {
+    echo "Line ends, the same $main_size lines, medians, ms: every line $(ms "$(median line-ends all-lf)")" \
+      "LF, $(ms "$(median line-ends all-crlf)") CR LF (ratio" \
+      "$(ratio "$(median line-ends all-crlf)" "$(median line-ends all-lf)")); ZIP" \
+      "$(ms "$(median line-ends zip-lf)") LF, $(ms "$(median line-ends zip-crlf)") CR LF (ratio" \
+      "$(ratio "$(median line-ends zip-crlf)" "$(median line-ends zip-lf)"))."
+    echo
+    echo "Lines per path (a build with VARLOK_PATH_COUNTERS; the counts of one run each):"
+    echo
+    echo "$heads"
+    echo "$rule"
+    "$counting" </dev/null 2>&1 >/dev/null | awk '{ print $2 }' |
+      paste -d' ' - "$out"/paths-{0..7} | awk '{ printf "| %s |", $1; for (i = 2; i <= NF; i++) printf " %s |", $i; print "" }'
+  } >"$work/paths.md"
+}
+line_ends_and_paths
+
 echo "== micro-benchmarks" >&2
 "$build/bench/varlok_microbench" --benchmark_min_time=0.2 >"$work/micro.txt" 2>/dev/null
 
@@ -330,6 +381,8 @@ report=$work/results.md
     "(lines skipped by the prefilter), \"a*a*a*a*a*a*[b]\" $worst_matched (every line searched)."
   echo
   cat "$work/shapes.md"
+  echo
+  cat "$work/paths.md"
   echo
   echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \
     "$(free -g | awk '/^Mem:/ { print $2 }') GiB memory, Linux $(uname -r)."

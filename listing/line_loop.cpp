@@ -2,7 +2,7 @@
 //
 //   pattern "ZIP", input of 1,000 lines of which 3 hold "ZIP": the fast loop
 //   reads, searches, parses and prints those 3 and passes over the others
-//   with a few memchr calls per block
+//   unread, found by memchr in the reader's buffered input
 //
 // Tests: tests/listing/fast_path_differential_test.cpp.
 #include "listing/line_loop.h"
@@ -22,16 +22,15 @@ namespace {
 
 // Moves the reader past whole lines in which the filter finds no occurrence
 // of its literal: they could give no selected line. Stops at the start of
-// the line that holds an occurrence, and at a line that the raw bytes do
-// not show as it is read (one with a Ctrl-Z, or a carriage return the
-// filter cannot pass), which read_line then takes.
+// the line that holds an occurrence, and at a line with a Ctrl-Z, which
+// read_line then takes.
 //
 //   "A.EXE\nB.ZIP\n" with literal "ZIP"  ->  skips "A.EXE\n", stops at "B.ZIP\n"
 void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter) {
   for (;;) {
-    const LineReader::Window window = reader.window(filter.allows_crlf());
+    const LineReader::Window window = reader.window();
     if (window.begin == window.end) return;
-    const char* const hit = filter.find(window.begin, window.end);
+    const char* const hit = filter.find(window.begin, window.end, window.has_carriage_returns);
     const char* const stop = hit != nullptr ? hit : window.end;
     // Back to the start of stop's line, but not before the window.
     const char* line_start = stop;
@@ -49,10 +48,12 @@ void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter)
 
 // Moves the reader past the lines that the recogniser rejects where they
 // lie (decide_lines_in_place); true when it stops at a line it selected.
+// A block with carriage returns is left to read_line: its lines are not
+// the raw bytes.
 bool skip_rejected_lines(LineReader& reader) {
   for (;;) {
-    const LineReader::Window window = reader.window(false);
-    if (window.begin == window.end) return false;
+    const LineReader::Window window = reader.window();
+    if (window.begin == window.end || window.has_carriage_returns) return false;
     const InPlaceVerdict verdict = decide_lines_in_place(window.begin, window.end);
     reader.skip_to(verdict.stop);
     if (verdict.selected) count_path(Path::in_place_selected);

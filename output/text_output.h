@@ -2,8 +2,9 @@
 //
 // The listing is written into a large buffer and handed to the platform one
 // buffer at a time. Each newline is written as the platform's line end. Write
-// errors are remembered, not reported: the driver asks failed() once at the
-// end of the run. Every open TextOutput is flushed when the process exits
+// errors are remembered, not reported: the last flush() tells whether every
+// write succeeded, which the driver asks once at the end of the run. Every
+// open TextOutput is flushed when the process exits
 // through std::exit, so a fatal stop of the pattern engine keeps the listing
 // written so far.
 //
@@ -54,7 +55,6 @@ class TextOutput {
   // Hands the buffered bytes to the platform. False once any write failed.
   bool flush();
   bool failed() const { return failed_; }
-  platform::OutputHandle handle() const { return handle_; }
 
   // Flushes every TextOutput that is still alive; run at process exit.
   static void flush_all();

@@ -143,6 +143,10 @@ struct RecogniserTables {
   std::uint64_t end_state;  // the bit of the OP_END state
   bool context_free;        // the same passable mask at every boundary
   bool bol_led;             // the program starts with OP_BOL
+  // A start at the subject's first position reaches the end state before it
+  // takes a byte, whatever that byte is (".*", "x*"): the answer is then
+  // whether that start is tried at all.
+  bool first_start_matches;
 };
 
 // A set of bytes as at most kRuns runs of consecutive values, tested

@@ -202,6 +202,20 @@ void note_start_bytes(RecogniserTables& t) {
   t.start_runs = static_cast<unsigned char>(runs);
 }
 
+// Fills t.first_start_matches: the start state, passed on by the first
+// boundary, holds the end state in every context that boundary can have.
+// Only a program led by OP_BOL is tried in an empty subject.
+void note_first_start(RecogniserTables& t) {
+  t.first_start_matches = true;
+  for (unsigned ctx = kAtStart; ctx < kContexts; ctx += 4) {
+    const unsigned after = ctx >> kKindShift;
+    if (after > kTerminator || (after == kTerminator && !t.bol_led)) continue;
+    const std::uint64_t pass = t.passable[ctx];
+    const std::uint64_t live = 1 | (((1 & pass) + pass) ^ pass);
+    t.first_start_matches = t.first_start_matches && (live & t.end_state) != 0;
+  }
+}
+
 }  // namespace
 
 bool build_recogniser_tables(const unsigned char* program, const unsigned char* byte_map,
@@ -241,6 +255,7 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
     if (t.passable[ctx] != t.passable[0]) t.context_free = false;
   }
   note_start_bytes(t);
+  note_first_start(t);
   return true;
 }
 
@@ -251,6 +266,7 @@ void set_recogniser_byte_map(const unsigned char* map) {
 
 int recognise(const char* subject, std::size_t readable) {
   const RecogniserTables& t = program_facts.recogniser;
+  if (t.first_start_matches) return t.bol_led || *subject != '\0' ? 1 : 0;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const unsigned char* block_end = readable >= kBlockBytes ? s + readable - (kBlockBytes - 1) : s;
   const unsigned char* quad_end = readable >= 4 ? s + readable - 3 : s;

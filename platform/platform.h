@@ -1,13 +1,14 @@
 // The platform layer: every service the listing takes from the operating
 // system, behind one small interface, so that a console build for another
-// system replaces this file's implementation and nothing else.
+// system needs an implementation of this file and nothing else.
 //
 // Input is read as raw bytes in large blocks; the line reader applies the
 // text rules (carriage returns dropped, Ctrl-Z ends the input) itself, so no
 // C library text mode is involved. Output is raw bytes too; the text writer
 // turns each newline into kLineEnd.
 //
-// Implementations: platform_posix.cpp (Linux and other POSIX systems).
+// Implementations: platform_posix.cpp (Linux and other POSIX systems) and
+// platform_windows.cpp (the Windows console, built with mingw-w64).
 // Tests: the end-to-end suite in tests/e2e/.
 #ifndef VARLOK_PLATFORM_PLATFORM_H
 #define VARLOK_PLATFORM_PLATFORM_H

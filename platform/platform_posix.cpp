@@ -16,6 +16,25 @@ namespace varlok::platform {
 const char kLineEnd[] = "\n";
 const std::size_t kLineEndLength = 1;
 
+namespace {
+
+// Writes all of data to fd, retrying interrupted writes; false on a failed
+// write.
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = write(fd, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
 void guard_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -109,16 +128,7 @@ bool open_listing_file(const char* path, InputHandle input, OutputHandle* handle
 }
 
 bool write_output(OutputHandle handle, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = write(handle.fd, data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
+  return write_all(handle.fd, data, size);
 }
 
 bool close_output(OutputHandle handle) {
@@ -126,15 +136,7 @@ bool close_output(OutputHandle handle) {
 }
 
 void write_error(const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = write(STDERR_FILENO, data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
+  (void)write_all(STDERR_FILENO, data, size);  // failures ignored: see platform.h
 }
 
 void write_error(const char* text) {

@@ -6,17 +6,18 @@
 //   input "ab\r\ncd"  ->  "ab\n" (length 3), "cd" (length 2), then end
 //   input "x\x1ay\n"  ->  "x" (length 1), then end
 //
-// The input is read in large blocks. Where the next carriage return and
-// Ctrl-Z of a block are is found once, with memchr over the block, and kept
-// until the reading passes them. A short line well before them is found
-// and copied sixteen bytes at a time, with a fixed number of steps; any
-// other line costs one memchr for its newline.
+// The input is read in large blocks. Two paths read a line. The quick one
+// takes the usual line, shorter than 127 characters, whole, with no Ctrl-Z
+// within 128 bytes and no carriage return but one right before its newline,
+// which is dropped: its end is found and the line copied sixteen bytes at a
+// time with a fixed number of steps. Every other line takes
+// read_line_plain, a byte at a time, which is also the reference the tests
+// compare the quick path with.
 // A read error ends the input, and the partial line read at that moment is
 // dropped.
 //
-// read_line_plain is the same reader a byte at a time, the reference for the
-// fast one. window() and skip_to() let a caller look at the buffered input
-// and pass over whole lines that it does not need read.
+// window() and skip_to() let a caller look at the buffered input and pass
+// over whole lines that it does not need read.
 //
 // Tests: tests/reading/line_reader_test.cpp,
 // tests/listing/fast_path_differential_test.cpp.
@@ -48,39 +49,42 @@ class LineReader {
   // (bytes delivered, NUL bytes included, carriage returns excluded), or -1
   // at the end of the input. Once the end is met, every later call gives -1.
   int read_line(char (&line)[kLineBufferSize]);
-  // The same, one byte at a time.
-  int read_line_plain(char (&line)[kLineBufferSize]);
+  // The same, one byte at a time. Out of line, so that read_line's quick
+  // path stays small.
+  [[gnu::noinline]] int read_line_plain(char (&line)[kLineBufferSize]);
 
-  // A stretch of buffered input, raw bytes that the text rules pass through
-  // unchanged.
+  // A stretch of buffered input: raw bytes, which hold no Ctrl-Z, and
+  // carriage returns only where has_carriage_returns is set.
   struct Window {
     const char* begin;
     const char* end;
+    bool has_carriage_returns;
   };
-  // The buffered input from the reading position up to the first Ctrl-Z or
-  // carriage return (with crlf_pairs, the first carriage return that no
-  // newline follows), or to the end of the block. Reads the next block when
-  // the buffer is used up; empty at the end of the input and when such a
-  // byte stands at the reading position.
-  Window window(bool crlf_pairs);
+  // The buffered input from the reading position up to the first Ctrl-Z,
+  // or to the end of the block. Reads the next block when the buffer is
+  // used up; empty at the end of the input and when a Ctrl-Z stands at the
+  // reading position. Carriage returns in it are still to be dropped.
+  Window window();
   // Moves the reading position forward to at, which lies in the last
   // window (or is its end) and starts a line: the lines before it are
   // never read.
   void skip_to(const char* at) { next_ = at; }
 
  private:
-  // read_line for every line that is not the usual short one: a memchr for
-  // its end, and a step for each special byte. Out of line, so that the
-  // usual line's path stays small.
-  [[gnu::noinline]] int read_line_in_steps(char (&line)[kLineBufferSize]);
   // Reads the next block; false at the end of the input or on a read error.
   bool refill();
-  // The first carriage return or Ctrl-Z at or after from in the block, or
-  // limit_.
-  const char* next_special(const char* from);
-  // The same, passing over each carriage return that a newline follows in
-  // the block.
-  const char* next_lone_special(const char* from);
+  // The first Ctrl-Z at or after next_ in the block, or limit_.
+  const char* next_ctrl_z();
+  // read_line where the last Ctrl-Z found lies within 128 bytes, or has
+  // been passed: looks for the next one, then reads by whichever path
+  // applies. Out of line, so that read_line stays a test and a jump.
+  [[gnu::noinline]] int read_line_near_ctrl_z(char (&line)[kLineBufferSize]);
+  // read_line for a line whose end is a newline (and, with CrLf, a carriage
+  // return and a newline) within 127 bytes; read_line_plain for any other.
+  // One out-of-line copy for each kind of block, so that the usual line's
+  // path saves no registers.
+  template <bool CrLf>
+  [[gnu::noinline]] int read_quick_line(char (&line)[kLineBufferSize]);
 
   platform::InputHandle input_;
   std::size_t block_size_;
@@ -89,15 +93,12 @@ class LineReader {
   const char* limit_ = block_;
   bool ended_ = false;
   bool read_error_ = false;
-  // Next carriage return and Ctrl-Z in the block (limit_ when none), or
-  // null when not searched yet; valid while at or after next_.
-  const char* carriage_return_ = nullptr;
-  const char* ctrl_z_ = nullptr;
-  const char* lone_carriage_return_ = nullptr;
-  // The earlier of carriage_return_ and ctrl_z_ as last worked out: no
-  // special byte lies between next_ and it. The block's start while not
-  // worked out yet.
-  const char* special_ = block_;
+  // Whether the block holds a carriage return: the quick read then looks
+  // for one at each line's end too.
+  bool block_has_cr_ = false;
+  // The next Ctrl-Z in the block (limit_ when none): no Ctrl-Z lies between
+  // next_ and it while it is at or after next_.
+  const char* ctrl_z_ = block_;
   char block_[kBlockSize];
 };
 

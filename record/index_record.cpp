@@ -4,12 +4,12 @@
 //   "", file_name "X", extra_number 1, length 5, type_code -3, date 0, and
 //   stops at the 'x', so description keeps its old value.
 //
-// The usual line, short and well formed, is parsed from bit masks of its
-// quotes and commas instead (MarkedParse): its items are found all at
-// once rather than each from where the one before it ended, and the texts
-// are copied with a fixed number of stores. Every other line, and every line
-// given on its own rather than in a whole line buffer, takes the cursor
-// parse below.
+// Two paths. The usual line, short and well formed, is parsed from bit
+// masks of its quotes and commas (MarkedParse): its items are found all at
+// once, and the texts are copied with a fixed number of stores. Every other
+// line, and every line given on its own rather than in a whole line buffer,
+// takes the cursor parse, a byte at a time, which is also the reference the
+// tests compare the marked parse with.
 //
 // Tests: tests/record/index_record_test.cpp,
 // tests/record/record_row_differential_test.cpp.
@@ -28,13 +28,12 @@
 namespace varlok {
 namespace {
 
-// A left-to-right cursor over the line with one character of look-ahead.
-// The line's end (its first NUL) is found once, so that texts and numbers
-// can be read a word at a time wherever eight bytes of the line remain; at
-// the end the cursor sees the NUL, which no literal or digit test accepts.
+// A left-to-right cursor over the line with one character of look-ahead,
+// a byte at a time. At the line's end (its first NUL) it sees the NUL,
+// which no literal, text or digit test accepts.
 class Cursor {
  public:
-  explicit Cursor(const char* line) : line_(line), at_(line), end_(line + std::strlen(line)) {}
+  explicit Cursor(const char* line) : at_(line) {}
 
   bool literal(char c) {
     if (*at_ != c) return false;
@@ -43,115 +42,38 @@ class Cursor {
   }
 
   // Every character up to the next double quote (left in place), or the rest
-  // of the line. False only when the line has no character left.
+  // of the line. False only when the line has no character left. The field
+  // keeps at most 255 characters (only a caller passing a longer line has
+  // more); the rest of such a run is passed over.
   bool text(char (&field)[kLineBufferSize]) {
-    if (at_ == end_) return false;
-    constexpr std::size_t kWord = word::kWordSize;
-    const char* p = at_;
-    char* to = field;
-    // The field keeps at most 255 characters (only a caller passing a longer
-    // line has more); the copy stops there.
-    const char* const stop = end_ - at_ > kMaxText ? at_ + kMaxText : end_;
-    // Whole words while eight bytes remain. The word that holds the quote is
-    // stored with the quote and what follows it cleared, so the terminator
-    // comes with the text's last bytes in one store, and the printer's word
-    // loads of the field do not wait on a separate byte store.
-    while (stop - p >= static_cast<std::ptrdiff_t>(kWord)) {
-      const word::Word w = word::load_word(p);
-      const word::Word quote = word::bytes_equal(w, '"');
-      if (quote != 0) {
-        const std::size_t n = word::first_byte(quote);
-        word::store_word(to, word::first_bytes(w, n));
-        at_ = p + n;
-        return true;
-      }
-      word::store_word(to, w);
-      p += kWord;
-      to += kWord;
+    if (*at_ == '\0') return false;
+    std::size_t n = 0;
+    for (; *at_ != '\0' && *at_ != '"'; ++at_) {
+      if (n < kLineBufferSize - 1) field[n++] = *at_;
     }
-    const auto left = static_cast<std::size_t>(stop - p);
-    if (left != 0 && stop - line_ >= static_cast<std::ptrdiff_t>(kWord) &&
-        to + kWord <= field + kLineBufferSize) {
-      // The last few bytes as the word that ends at stop, shifted down past
-      // the bytes already copied: one step instead of a byte loop whose end
-      // the processor cannot predict. The zeros shifted in are no quote, and
-      // the first of them is the terminator.
-      const word::Word w = word::load_word(stop - kWord) >> (8 * (kWord - left));
-      const word::Word quote = word::bytes_equal(w, '"');
-      const std::size_t n = quote != 0 ? word::first_byte(quote) : left;
-      word::store_word(to, word::first_bytes(w, n));
-      p += n;
-    } else {
-      while (p != stop && *p != '"') *to++ = *p++;
-      *to = '\0';
-    }
-    if (p != end_ && *p != '"') {
-      // Cut at 255 characters: the rest of the run is passed over.
-      const void* quote = std::memchr(p, '"', static_cast<std::size_t>(end_ - p));
-      p = quote != nullptr ? static_cast<const char*>(quote) : end_;
-    }
-    at_ = p;
+    field[n] = '\0';
     return true;
   }
 
   // Optional white space, optional sign, one or more decimal digits. A value
   // beyond the field's range is clamped to it; all the digits are consumed
   // either way, so an over-long number cannot wrap round to a small one.
-  // Inlined into the parse: the word path is a few instructions, and the
-  // byte path below stays out of line.
   template <typename Int>
-  [[gnu::always_inline]] bool number(Int& field) {
-    // The usual number, one to seven digits with a non-digit after them
-    // inside the line, is read as one word.
-    if (end_ - at_ >= static_cast<std::ptrdiff_t>(word::kWordSize)) {
-      const word::Word w = word::load_word(at_);
-      const std::size_t digits = word::leading_digits(w);
-      if (digits != 0 && digits != word::kWordSize) {
-        std::uint32_t value = word::digits_value(w, digits);
-        constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<Int>::max());
-        if (value > kMax) value = kMax;
-        field = static_cast<Int>(value);
-        at_ += digits;
-        return true;
-      }
-    }
-    std::int64_t value = 0;
-    if (!number_by_bytes(std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max(), value)) {
-      return false;
-    }
-    field = static_cast<Int>(value);
-    return true;
-  }
-
-  // number() for every other form, a byte at a time, into value clamped to
-  // [low, high]. One copy serves every field type, so that number() itself
-  // stays small enough to be inlined.
-  [[gnu::noinline]] bool number_by_bytes(std::int64_t low, std::int64_t high, std::int64_t& value) {
-    const char* p = at_;
-    while (is_space(*p)) ++p;
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-') ++p;
-    if (!is_digit(*p)) {
-      at_ = p;
-      return false;
-    }
-    // Leading zeros change nothing. Then up to 18 digits fit in 64 bits
-    // unchecked; a number with more is far beyond every field's range and
-    // only its digits are skipped.
-    const std::int64_t cap = -low;
-    while (*p == '0') ++p;
+  bool number(Int& field) {
+    while (is_space(*at_)) ++at_;
+    const bool negative = *at_ == '-';
+    if (*at_ == '+' || *at_ == '-') ++at_;
+    if (!is_digit(*at_)) return false;
+    // The magnitude stops growing once it is past every field's range.
+    constexpr std::int64_t kCap = std::int64_t{1} << 32;
     std::int64_t magnitude = 0;
-    const char* const stop = p + 18;
-    for (; p != stop && is_digit(*p); ++p) magnitude = magnitude * 10 + (*p - '0');
-    if (is_digit(*p)) {
-      magnitude = cap;
-      while (is_digit(*p)) ++p;
+    for (; is_digit(*at_); ++at_) {
+      if (magnitude < kCap) magnitude = magnitude * 10 + (*at_ - '0');
     }
-    at_ = p;
-    // Clamp to the field: capped one past the largest negative value first.
-    if (magnitude > cap) magnitude = cap;
-    value = negative ? -magnitude : magnitude;
-    if (value > high) value = high;
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    constexpr std::int64_t kLow = std::numeric_limits<Int>::min();
+    constexpr std::int64_t kHigh = std::numeric_limits<Int>::max();
+    field = static_cast<Int>(value < kLow ? kLow : value > kHigh ? kHigh : value);
     return true;
   }
 
@@ -160,11 +82,7 @@ class Cursor {
   // Blank, tab, line feed, vertical tab, form feed, carriage return.
   static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-  static constexpr std::ptrdiff_t kMaxText = kLineBufferSize - 1;
-
-  const char* const line_;
   const char* at_;
-  const char* const end_;
 };
 
 // Index of the lowest set bit of bits, or 64 when there is none.

@@ -1,8 +1,10 @@
 // Writing the title, directory headings and rows (see listing_format.h).
-// Rows are formatted by hand straight into the output buffer, texts and
-// numbers a word or a block at a time (base/word_scan.h,
-// base/byte_block.h): no printf and no library call per field, and few
-// branches whose outcome changes from row to row.
+// Rows are formatted by hand straight into the output buffer. The usual
+// row's texts and numbers are written a word or a block at a time
+// (base/word_scan.h, base/byte_block.h): no printf and no library call per
+// field, and few branches whose outcome changes from row to row. A number
+// too wide for its column and a description of 64 bytes or more are
+// written a byte at a time.
 //
 //   file_name "SORT-LINES.TXT", type 7, length 20736, date 881215,
 //   description "Sorts"  ->  "SORT-LINES.T  A   20736  881215  Sorts\n"
@@ -27,10 +29,9 @@ constexpr std::size_t kNameColumns = 12;
 constexpr std::size_t kLengthColumns = 7;
 constexpr std::size_t kDateColumns = 6;
 // Name, letter, two numbers of at most 11 characters, a whole description,
-// the separating blanks and the newline. Texts are stored whole blocks or
-// words at a time: the name as one block, a short description as 64 bytes
-// and a longer one in words that may reach up to the field size past its
-// start; the newline then overwrites the first byte beyond the text.
+// the separating blanks and the newline. The name is stored as one block
+// and a short description as 64 bytes, which the next field or the newline
+// then overwrites past the text's end.
 constexpr std::size_t kRowSize = kNameColumns + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kLineBufferSize + 1;
 // The name column is written as one block.
 static_assert(kNameColumns < block::kBlockSize && block::kBlockSize <= kRowSize);
@@ -40,15 +41,10 @@ constexpr word::Word kBlanks = word::kOnes * ' ';
 constexpr std::int32_t kColumnLimit[] = {1,      10,      100,      1000,     10000,
                                          100000, 1000000, 10000000, 100000000};
 
-// "00" to "99": put_number writes two digits per division.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Appends value in decimal, right-aligned in at least width columns. Out
-// of line: only numbers too wide for their column (or negative) come here,
-// and put_column_number stays small enough to be inlined.
+// Appends value in decimal, right-aligned in at least width columns, a
+// digit at a time. Out of line: only numbers too wide for their column (or
+// negative) come here, and put_column_number stays small enough to be
+// inlined.
 [[gnu::noinline]] char* put_number(char* at, std::int32_t value, std::size_t width) {
   char digits[11];  // "-2147483648"
   char* const end = digits + sizeof digits;
@@ -56,22 +52,14 @@ constexpr char kDigitPairs[] =
   // The magnitude in unsigned arithmetic, so that the most negative value is safe.
   std::uint32_t magnitude =
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  while (magnitude >= 100) {
-    first -= 2;
-    std::memcpy(first, kDigitPairs + std::size_t{2} * (magnitude % 100), 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    first -= 2;
-    std::memcpy(first, kDigitPairs + std::size_t{2} * magnitude, 2);
-  } else {
-    *--first = static_cast<char>('0' + magnitude);
-  }
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
   if (value < 0) *--first = '-';
-  const auto n = static_cast<std::size_t>(end - first);
-  for (std::size_t i = n; i < width; ++i) *at++ = ' ';
-  std::memcpy(at, first, n);
-  return at + n;
+  for (auto n = static_cast<std::size_t>(end - first); n < width; ++n) *at++ = ' ';
+  while (first != end) *at++ = *first++;
+  return at;
 }
 
 // put_number for a column of at most eight: a value that fits is written as
@@ -98,27 +86,21 @@ constexpr char kDigitPairs[] =
   return at + width;
 }
 
-// Copies the field text to at, storing whole words (up to seven bytes past
-// its end are overwritten too), and returns the end of the copy. One loop
-// both copies and finds the terminator.
-char* put_field_text(char* at, const char (&text)[kLineBufferSize]) {
-  for (std::size_t i = 0; i < kLineBufferSize; i += word::kWordSize) {
-    const word::Word w = word::load_word(text + i);
-    word::store_word(at + i, w);
-    const word::Word zero = word::zero_bytes(w);
-    if (zero != 0) return at + i + word::first_byte(zero);
-  }
-  return at + kLineBufferSize - 1;  // no terminator: the field's 255 characters
+// Copies the field text to at, a byte at a time, and returns the end of
+// the copy. Out of line: the usual row copies its texts by blocks.
+[[gnu::noinline]] char* put_field_text(char* at, const char (&text)[kLineBufferSize]) {
+  for (std::size_t i = 0; i < kLineBufferSize - 1 && text[i] != '\0'; ++i) *at++ = text[i];
+  return at;
 }
 
 // put_field_text for the description: one whose end lies in its first 64
-// bytes (nearly all) is copied as four blocks, its end found from one mask
-// rather than by a loop that stops after a varying number of words.
+// bytes (nearly all) is copied as four blocks, its end found from one mask,
+// without a branch on its length.
 char* put_description(char* at, const char (&text)[kLineBufferSize]) {
   constexpr std::size_t kBlocks = 4;
   const std::uint64_t ends = block::mark_bits<kBlocks>(text, [](block::Bytes b) { return b == 0; });
   if (ends == 0) {
-    count_path(Path::description_words);
+    count_path(Path::description_bytes);
     return put_field_text(at, text);
   }
   count_path(Path::description_blocks);

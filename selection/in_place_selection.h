@@ -2,7 +2,8 @@
 // decided by the recogniser where it lies, and the lines it rejects are
 // passed over unread, so that only the selected ones are copied, parsed and
 // printed. The stretch is one the text rules pass through unchanged (no
-// carriage return, no Ctrl-Z: LineReader::window); a line there is the one
+// carriage return, no Ctrl-Z: a LineReader::window without carriage
+// returns); a line there is the one
 // read_line would deliver when it ends with a newline within 255 characters,
 // so the recogniser's answer on it is select_line's. A line that does not
 // (a longer one, or one cut off by the stretch's end) is left to read_line

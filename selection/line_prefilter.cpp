@@ -80,13 +80,11 @@ LinePrefilter LinePrefilter::from_program(bool fold) {
   filter.fold_ = fold;
   if (filter.literal_.length == 0) return filter;
   filter.active_ = true;
-  filter.allows_crlf_ = true;
   int best = 1000;
   for (std::size_t i = 0; i < filter.literal_.length; ++i) {
     const unsigned char c = filter.literal_.text[i];
     // A folded line holds no capital, nor a carriage return in any line.
     if ((fold && is_capital(c)) || c == '\r') filter.never_ = true;
-    if (c == '\n') filter.allows_crlf_ = false;
     const int score = commonness(c, fold);
     if (score < best) {
       best = score;
@@ -106,6 +104,31 @@ bool LinePrefilter::matches_at(const char* at) const {
     if ((fold_ ? folded(c) : c) != literal_.text[i]) return false;
   }
   return true;
+}
+
+const char* LinePrefilter::occurrence_around(const char* needle, const char* begin,
+                                             const char* end) const {
+  const auto same = [this](const char* at, std::size_t i) {
+    const auto c = static_cast<unsigned char>(*at);
+    return (fold_ ? folded(c) : c) == literal_.text[i];
+  };
+  const char* at = needle;
+  for (std::size_t i = needle_; i-- > 0;) {
+    do {
+      if (at == begin) return nullptr;
+      --at;
+    } while (*at == '\r');
+    if (!same(at, i)) return nullptr;
+  }
+  const char* const start = at;
+  at = needle;
+  for (std::size_t i = needle_ + 1; i < literal_.length; ++i) {
+    do {
+      if (++at == end) return nullptr;
+    } while (*at == '\r');
+    if (!same(at, i)) return nullptr;
+  }
+  return start;
 }
 
 const char* LinePrefilter::find_pair_blocks(const char*& from, const char* to) const {
@@ -144,7 +167,7 @@ const char* LinePrefilter::find_pair_blocks(const char*& from, const char* to) c
   return nullptr;
 }
 
-const char* LinePrefilter::find(const char* begin, const char* end) const {
+const char* LinePrefilter::find(const char* begin, const char* end, bool carriage_returns) const {
   if (!active_) return begin;
   const std::size_t length = literal_.length;
   if (never_ || static_cast<std::size_t>(end - begin) < length) return nullptr;
@@ -154,7 +177,9 @@ const char* LinePrefilter::find(const char* begin, const char* end) const {
   const char* const to = end - (length - 1 - needle_);
   // The next needle in each case at or after from (to when there is none);
   // each is searched again only once the search has passed it.
-  if (length >= 2) {
+  // The block search compares exactly, so a stretch with carriage returns
+  // takes the memchr search, which passes over them.
+  if (length >= 2 && !carriage_returns) {
     if (const char* at = find_pair_blocks(from, to); at != nullptr) return at;
   }
   const char* one = nullptr;
@@ -164,7 +189,11 @@ const char* LinePrefilter::find(const char* begin, const char* end) const {
     if (twin == nullptr || twin < from) twin = find_byte(from, to, needle_twin_);
     const char* hit = one < twin ? one : twin;
     if (hit == to) return nullptr;
-    if (matches_at(hit - needle_)) return hit - needle_;
+    if (!carriage_returns) {
+      if (matches_at(hit - needle_)) return hit - needle_;
+    } else if (const char* start = occurrence_around(hit, begin, end); start != nullptr) {
+      return start;
+    }
     from = hit + 1;
   }
   return nullptr;

@@ -8,15 +8,14 @@
 // is a candidate. The search looks sixteen positions at a time for the
 // literal's rarest character and a second one of its characters at its own
 // offset (under -i its neighbour, each in either case) and checks the rest
-// where both agree; the last few positions of a stretch, and a literal of
-// one character, are searched with memchr.
+// where both agree; the last few positions of a stretch, a literal of one
+// character and a stretch with carriage returns are searched with memchr.
 //
 //   literal "zip", fold:  find in "A.EXE\nPKZIP.DOC\n"  ->  at "ZIP"
 //
-// The caller keeps to stretches that hold no Ctrl-Z (the input ends there)
-// and no carriage return, as removing one could join a literal; a carriage
-// return right before a newline joins nothing when the literal holds no
-// newline (allows_crlf), so CR LF line ends need not stop the search.
+// The reader drops every carriage return, so the literal is matched with
+// the carriage returns of the raw input passed over: "ZI\rP" holds "ZIP".
+// The caller keeps to stretches that hold no Ctrl-Z (the input ends there).
 //
 // Tests: tests/selection/line_prefilter_test.cpp and
 // tests/listing/fast_path_differential_test.cpp.
@@ -36,15 +35,17 @@ class LinePrefilter {
 
   // False when the program proves nothing: every line must be read.
   bool active() const { return active_; }
-  // True when a carriage return followed by a newline may lie in a stretch.
-  bool allows_crlf() const { return allows_crlf_; }
 
   // The start of the first occurrence of the literal that lies wholly in
-  // [begin, end), or null. Without an active filter: begin.
-  const char* find(const char* begin, const char* end) const;
+  // [begin, end), or null; with carriage_returns, carriage returns within
+  // an occurrence are passed over. Without an active filter: begin.
+  const char* find(const char* begin, const char* end, bool carriage_returns = false) const;
 
  private:
   bool matches_at(const char* at) const;
+  // The start of the occurrence, carriage returns passed over, whose needle
+  // stands at needle, or null.
+  const char* occurrence_around(const char* needle, const char* begin, const char* end) const;
   // Tests sixteen positions at a time (64 where they fit) for the needle
   // and its partner byte of the literal, each in either case under fold
   // when it is a letter, and compares the whole literal only where both
@@ -55,7 +56,6 @@ class LinePrefilter {
   bool active_ = false;
   bool never_ = false;  // no line can hold the literal
   bool fold_ = false;
-  bool allows_crlf_ = false;
   std::size_t needle_ = 0;         // index of the character memchr looks for
   std::size_t partner_ = 0;        // index of the byte tested with it in blocks
   unsigned char needle_twin_ = 0;  // its other case under fold, or itself

@@ -1,6 +1,6 @@
-// Tests for base/word_scan.h: each word operation against the byte loop
-// it replaces, over every byte value at every position of the word, with the
-// bytes that make borrows and carries run across byte edges.
+// Tests for base/word_scan.h: each word operation against the decimal or
+// byte-by-byte result it stands for, at every position of the word, with
+// values at the edges where carries run across bytes.
 #include "base/word_scan.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,6 @@
 namespace varlok::word {
 namespace {
 
-Word word_of(const unsigned char (&bytes)[kWordSize]) {
-  char raw[kWordSize];
-  std::memcpy(raw, bytes, kWordSize);
-  return load_word(raw);
-}
-
 TEST(WordScan, LoadPutsTheFirstByteLowestAndStoreReversesIt) {
   const char text[] = "MAZE.EXE";
   const Word w = load_word(text);
@@ -30,69 +24,16 @@ TEST(WordScan, LoadPutsTheFirstByteLowestAndStoreReversesIt) {
   EXPECT_STREQ(back, "MAZE.EXE");
 }
 
-// first_byte(bytes_equal(w, c)) is the index of the first c, whatever the
-// other bytes are: a target byte is put at each position, behind every kind
-// of byte before it, with bytes after it that would fool a careless test.
-TEST(WordScan, BytesEqualFindsTheFirstMatchExactly) {
-  // 0x22 is the double quote.
-  for (int target : {0, 0x22, 0x01, 0x80, 0xff}) {
-    for (std::size_t at = 0; at < kWordSize; ++at) {
-      for (int before = 0; before < 256; ++before) {
-        if (before == target) continue;
-        unsigned char bytes[kWordSize];
-        for (std::size_t i = 0; i < kWordSize; ++i) {
-          // Below the target: the byte under test. Above it: the target's
-          // neighbour values, which a borrow out of the target byte hits.
-          bytes[i] = static_cast<unsigned char>(i < at    ? before
-                                                : i == at ? target
-                                                          : (target + static_cast<int>(i)) % 256);
-        }
-        const Word w = word_of(bytes);
-        const Word mask = target == 0 ? zero_bytes(w) : bytes_equal(w, static_cast<char>(target));
-        ASSERT_NE(mask, 0u) << "target " << target << " at " << at;
-        EXPECT_EQ(first_byte(mask), at) << "target " << target << " before " << before;
-      }
+// first_byte is the index of the lowest byte with any bit set, whatever
+// the bytes above it hold.
+TEST(WordScan, FirstByteIsTheLowestMarkedByte) {
+  std::mt19937 random(6);
+  for (std::size_t at = 0; at < kWordSize; ++at) {
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      const Word above = at + 1 < kWordSize ? Word{random()} << (8 * (at + 1)) : 0;
+      EXPECT_EQ(first_byte(Word{1} << (8 * at + bit) | above), at) << "bit " << bit;
     }
   }
-}
-
-TEST(WordScan, FirstBytesKeepsThatManyAndClearsTheRest) {
-  const Word w = load_word("ABCDEFGH");
-  for (std::size_t count = 0; count < kWordSize; ++count) {
-    char back[kWordSize + 1] = {};
-    store_word(back, first_bytes(w, count));
-    EXPECT_EQ(std::string(back, kWordSize),
-              std::string("ABCDEFGH", count) + std::string(kWordSize - count, '\0'));
-  }
-}
-
-TEST(WordScan, NoMatchGivesAnEmptyMask) {
-  const char text[] = "ABCDEFGH";
-  EXPECT_EQ(zero_bytes(load_word(text)), 0u);
-  EXPECT_EQ(bytes_equal(load_word(text), '"'), 0u);
-  EXPECT_NE(bytes_equal(load_word(text), 'H'), 0u);
-}
-
-// leading_digits against isdigit, for every byte value right after a run of
-// each length, and for a run of eight.
-TEST(WordScan, LeadingDigitsStopsAtTheFirstNonDigit) {
-  for (std::size_t run = 0; run < kWordSize; ++run) {
-    for (int stop = 0; stop < 256; ++stop) {
-      unsigned char bytes[kWordSize];
-      for (std::size_t i = 0; i < kWordSize; ++i) {
-        // Digits, the byte under test, then 0xff bytes whose carries must not
-        // matter.
-        bytes[i] = static_cast<unsigned char>(i < run    ? '0' + static_cast<int>(i) % 10
-                                              : i == run ? stop
-                                                         : 0xff);
-      }
-      const bool digit = stop >= '0' && stop <= '9';
-      const std::size_t want = digit ? run + 1 : run;
-      EXPECT_EQ(leading_digits(word_of(bytes)), want) << "run " << run << " byte " << stop;
-    }
-  }
-  const char eight[] = "12345678";
-  EXPECT_EQ(leading_digits(load_word(eight)), kWordSize);
 }
 
 TEST(WordScan, DigitsValueMatchesTheDecimalValue) {

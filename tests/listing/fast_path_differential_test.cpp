@@ -186,28 +186,46 @@ TEST(FastPathDifferential, ReadersDeliverTheSameLines) {
   }
 }
 
-// The reader takes a line whole when it is shorter than 127 characters and
-// no carriage return or Ctrl-Z lies within 128 bytes of its start: lines
-// of every length around that limit, each followed by a special byte at
-// every distance around it, in a block large enough for the quick path and
-// in blocks that end near it.
+// The reader takes a line whole when it is shorter than 127 characters,
+// ends in a newline or a carriage return and a newline, and no Ctrl-Z lies
+// within 128 bytes of its start: lines of every length around that limit,
+// with either end, each with a special byte at every distance from its
+// start (inside the line, at its end and past it), in a block large enough
+// for the quick path and in blocks that end near it.
 TEST(FastPathDifferential, ReadersAgreeAroundTheQuickLineLimit) {
   for (std::size_t length = 120; length <= 131; ++length) {
-    for (std::size_t distance = length; distance <= 132; ++distance) {
-      for (char special : {'\r', '\x1a', '\0'}) {
-        std::string input = std::string(length - 1, 'x') + "\n";
-        input += std::string(distance - length, 'y');
-        input += special;
-        input += "z\nlast\n";
-        input = input + input;
-        const auto want = lines_read(input, LineReader::kBlockSize, true);
-        for (std::size_t block :
-             {LineReader::kBlockSize, length + 1, std::size_t{128}, std::size_t{129}}) {
-          ASSERT_EQ(lines_read(input, block, false), want)
-              << "length " << length << " distance " << distance << " block " << block;
+    for (const char* end : {"\n", "\r\n"}) {
+      const std::string first = std::string(length - 1, 'x') + end;
+      for (std::size_t distance = 0; distance <= 132; ++distance) {
+        for (char special : {'\r', '\x1a', '\0', '\n'}) {
+          std::string input = first + std::string(132, 'y') + "\r\nlast\n";
+          input.insert(distance, 1, special);
+          input = input + input;
+          const auto want = lines_read(input, LineReader::kBlockSize, true);
+          for (std::size_t block : {LineReader::kBlockSize, length, length + 1, length + 2,
+                                    std::size_t{128}, std::size_t{129}}) {
+            ASSERT_EQ(lines_read(input, block, false), want)
+                << "length " << length << " end " << printable(end) << " distance " << distance
+                << " special " << printable(std::string(1, special)) << " block " << block;
+          }
         }
       }
     }
+  }
+}
+
+// CR LF line ends of short lines, with the pair split by every block edge
+// and a lone carriage return now and then: the quick read drops the pair's
+// carriage return, and the byte-at-a-time reader is its reference.
+TEST(FastPathDifferential, ReadersAgreeOnCrLfLinesAcrossBlockEdges) {
+  std::string input;
+  for (std::size_t i = 0; i < 200; ++i) {
+    input += std::string(i % 70, static_cast<char>('a' + i % 26));
+    input += i % 17 == 0 ? "\r\r\n" : i % 13 == 0 ? "\rz\r\n" : "\r\n";
+  }
+  const auto want = lines_read(input, LineReader::kBlockSize, true);
+  for (std::size_t block = 1; block <= 300; ++block) {
+    ASSERT_EQ(lines_read(input, block, false), want) << "block " << block;
   }
 }
 

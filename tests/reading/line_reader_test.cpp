@@ -137,6 +137,42 @@ TEST(LineReader, NothingIsReadAfterCtrlZ) {
   EXPECT_EQ(script.chunks.size(), 1u) << "the block after the Ctrl-Z was read";
 }
 
+// The window is the buffered input up to the first Ctrl-Z, says whether the
+// block holds a carriage return, and is read on from where skip_to() moved;
+// a used-up block is refilled, and the end gives an empty window.
+TEST(LineReader, WindowEndsAtCtrlZAndSkipToMovesPastLines) {
+  script = Script{{"a\nb\r\nc\x1a"
+                   "d\n",
+                   "e\n"},
+                  false};
+  LineReader reader(platform::InputHandle{}, 64, scripted_read);
+  LineReader::Window w = reader.window();
+  EXPECT_EQ(std::string(w.begin, w.end), "a\nb\r\nc");
+  EXPECT_TRUE(w.has_carriage_returns);
+  reader.skip_to(w.begin + 2);  // past "a\n"
+  char line[kLineBufferSize];
+  EXPECT_EQ(reader.read_line(line), 2);
+  EXPECT_STREQ(line, "b\n");
+  EXPECT_EQ(reader.read_line(line), 1);  // "c", then the Ctrl-Z ends the input
+  EXPECT_STREQ(line, "c");
+  w = reader.window();
+  EXPECT_EQ(w.begin, w.end);
+  EXPECT_EQ(reader.read_line(line), -1);
+
+  script = Script{{"x\ny\n", "z\n"}, false};
+  LineReader refilled(platform::InputHandle{}, 64, scripted_read);
+  w = refilled.window();
+  EXPECT_EQ(std::string(w.begin, w.end), "x\ny\n");
+  EXPECT_FALSE(w.has_carriage_returns);
+  refilled.skip_to(w.end);
+  w = refilled.window();
+  EXPECT_EQ(std::string(w.begin, w.end), "z\n");
+  refilled.skip_to(w.end);
+  w = refilled.window();
+  EXPECT_EQ(w.begin, w.end);
+  EXPECT_EQ(refilled.read_line(line), -1);
+}
+
 TEST(LineReader, ReadsLargeInputThroughAPipe) {
   // More than one input block, written by a child while the reader reads.
   std::string input;

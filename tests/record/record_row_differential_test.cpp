@@ -1,14 +1,15 @@
-// The record parser and the row printer read and write texts and numbers a
-// word at a time; this runs them over generated line pairs against the plain
-// reference parse and snprintf layout of fuzz/record_row_case.h, comparing
-// every field and every byte of the rows. Each line lives in a heap block
-// that ends at its terminator, so under the sanitizer preset a word read past
-// the line is caught too.
+// The record parser and the row printer read and write the usual record's
+// texts and numbers a block or a word at a time; this runs them over
+// generated line pairs against the plain reference parse and snprintf
+// layout of fuzz/record_row_case.h, comparing every field and every byte of
+// the rows. Each line lives in a heap block that ends at its terminator, so
+// under the sanitizer preset a read past the line is caught too.
 //
-// The lines are built to move the word edges around: texts of every length
-// from 0 to well past a word, numbers of 0 to 25 digits with leading zeros,
-// signs and blanks, bytes 0xf0-0xff right after digits (where a carry could
-// cross a byte edge), quotes, NULs and lines cut anywhere up to 255 bytes.
+// The lines are built to move the block and word edges around: texts of
+// every length from 0 to well past a block, numbers of 0 to 25 digits with
+// leading zeros, signs and blanks, bytes 0xf0-0xff right after digits (where
+// a carry could cross a byte edge), quotes, NULs and lines cut anywhere up
+// to 255 bytes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -83,8 +84,8 @@ TEST(RecordRowDifferential, GeneratedLinesParseAndPrintAsTheReferenceDoes) {
   }
 }
 
-// A text of every length from 0 to 120 in every field, so that each word and
-// tail boundary of the copy is crossed.
+// A text of every length from 0 to 120 in every field, so that each block
+// edge of the copy and the edges of the marked parse's windows are crossed.
 TEST(RecordRowDifferential, EveryTextLength) {
   for (std::size_t length = 0; length <= 120; ++length) {
     const std::string t(length, 'x');

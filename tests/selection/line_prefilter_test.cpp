@@ -22,8 +22,8 @@ class LinePrefilterTest : public ::testing::Test {
 };
 
 // The offset of the first occurrence, or -1.
-long find_in(const LinePrefilter& filter, const std::string& text) {
-  const char* hit = filter.find(text.data(), text.data() + text.size());
+long find_in(const LinePrefilter& filter, const std::string& text, bool carriage_returns) {
+  const char* hit = filter.find(text.data(), text.data() + text.size(), carriage_returns);
   return hit == nullptr ? -1 : hit - text.data();
 }
 
@@ -45,13 +45,27 @@ TEST_F(LinePrefilterTest, FindsTheFirstWholeOccurrence) {
       {"[QXZ][A-Z]*\\.EXE", false, "X.EX\nQR.EXE\n", 7},
       {"\xE1", true, "a\xC1\xE1", 2},  // bytes above 127 are not folded
       {"a\"b", false, "\"a\"b", 1},    // the rare 'b' is the needle
+      // Carriage returns are dropped by the reader, so they join a literal
+      // (in a stretch that the reader says holds some).
+      {"ZIP", false, "A\nZI\rP\n", 2},
+      {"ZIP", false, "Z\r\rI\rP", 0},
+      {"ZIP", false, "\rZIP\r\n", 1},
+      {"zip", true, "z\rI\rp", 0},
+      {"ZIP", false, "ZI\r", -1},     // still cut by the end of the stretch
+      {"\rZIP", false, "\rZIP", -1},  // a line never holds a carriage return
+      {"X\n", false, "AX\r\nB", 1},   // a CR LF end holds the newline
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
     ASSERT_EQ(re_compile(c.pattern), nullptr);
     const LinePrefilter filter = LinePrefilter::from_program(c.fold);
     ASSERT_TRUE(filter.active());
-    EXPECT_EQ(find_in(filter, c.text), c.offset) << c.text;
+    // The search that passes over carriage returns finds the same in a
+    // text without any as the one that does not.
+    EXPECT_EQ(find_in(filter, c.text, true), c.offset) << c.text;
+    if (c.text.find('\r') == std::string::npos) {
+      EXPECT_EQ(find_in(filter, c.text, false), c.offset) << c.text;
+    }
   }
 }
 
