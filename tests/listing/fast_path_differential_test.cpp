@@ -61,9 +61,7 @@ class Generator {
     // No required literal, but a pair of bytes that every match starts
     // with: the lines are decided where they lie in the reader's block.
     static const char* const kPairPatterns[] = {"[PZ][IK0-9]", "[p-z][a-z]$", "[0-9][0-9]*,",
-                                                "\\<[A-Z][A-Z]*\\>",
-                                                "[\xE1"
-                                                "a][a-z]"};
+                                                "\\<[A-Z][A-Z]*\\>", "[\341a][a-z]"};
     std::string p;
     if (percent(15)) p += '^';
     const int parts = 1 + below(3);
