@@ -4,9 +4,12 @@
 // step: each line is read a byte at a time, handed to select_line and
 // parsed by parse_record. The fast one reads whole blocks (read_line), skips
 // lines that cannot hold the program's required literal before reading them
-// (LinePrefilter), has the line decided where it is, by the recogniser for
-// every program it holds (select_line with the line's length), and parses it
-// from the line buffer (parse_record_in_buffer). The listing uses
+// (LinePrefilter) or, for a program without one that has start pairs,
+// decides lines in the reader's block and reads only the selected ones
+// (decide_lines_in_place), has every other line decided where it is, by
+// the recogniser for every program it holds (select_line with the line's
+// length), and parses it from the line buffer (parse_record_in_buffer).
+// The listing uses
 // the fast path; the plain one is its reference in tests.
 //
 //   list_lines(reader, false, out, LinePath::fast)   writes the rows

@@ -35,10 +35,6 @@ void prepare_pattern(char* pattern, bool fold);
 // NUL-terminated and at most 255 characters long.
 bool select_line(const char* line, bool fold);
 
-// True when the recogniser reads each line as fold asks (folded or not):
-// then select_line with a length asks it for every program it holds.
-bool recogniser_reads_folded(bool fold);
-
 // The same for a line whose length (NUL bytes included) the reader knows.
 // The recogniser (pattern/recogniser.h) decides the line where it is, folded
 // through its byte map under -i, for every program it holds; a program with
@@ -46,6 +42,10 @@ bool recogniser_reads_folded(bool fold);
 // folding (the copy would hold the line's bytes up to its first NUL, where
 // the search stops anyway) and in a folded copy with it.
 bool select_line(const char* line, std::size_t length, bool fold);
+
+// True when the recogniser reads each line as fold asks (folded or not):
+// then select_line with a length asks it for every program it holds.
+bool recogniser_reads_folded(bool fold);
 
 }  // namespace varlok
 
