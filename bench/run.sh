@@ -194,6 +194,33 @@ shape_matrix() {
     before_heavy=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
   fi
 
+  # The cost of -i alone: on a copy of the main index in capitals, each -i
+  # shape and the same pattern in capitals without -i select the same lines
+  # (checked), so the two write the same listing and differ only in folding.
+  # Copied whole with cp: a file written in small pieces reads slower.
+  local upper=$data/upper-$main_size.idx
+  if [[ ! -s $upper || $main -nt $upper ]]; then
+    LC_ALL=C tr 'a-z' 'A-Z' <"$main" >"$upper.tmp"
+    cp "$upper.tmp" "$upper"
+    rm -f "$upper.tmp"
+  fi
+  local -a fold_shapes=()
+  for entry in "${shapes[@]}"; do
+    IFS='|' read -r name pattern plain <<<"$entry"
+    [[ $name == -i* ]] || continue
+    local capitals=${pattern^^}
+    "$varlok" -i "$pattern" <"$upper" >"$out/folded.out"
+    "$varlok" "$capitals" <"$upper" >"$out/capitals.out"
+    cmp -s "$out/folded.out" "$out/capitals.out" || {
+      echo "DIFFERENT: -i $pattern and $capitals on the capitals index" >&2
+      exit 1
+    }
+    bench_case "fold-$name" "$upper" \
+      folded "$varlok -i $(printf '%q' "$pattern") <$upper >$out/folded.out" \
+      capitals "$varlok $(printf '%q' "$capitals") <$upper >$out/capitals.out"
+    fold_shapes+=("$name|$pattern|$capitals")
+  done
+
   # Peak resident memory, kB, of varlok on three shapes.
   local -a peaks=()
   for pattern in '.*' '[QXZ][0-9][A-Z]' 'a*a*a*a*a*a*b'; do
@@ -206,7 +233,7 @@ shape_matrix() {
     echo "Pattern shapes on the $main_size-line index, medians of $runs runs, ms" \
       "(LC_ALL=C, output to a file, the same pattern for both):"
     echo
-    local head="| shape | pattern | varlok | grep | varlok / grep | -i / without |"
+    local head="| shape | pattern | varlok | grep | varlok / grep | -i / without (lists more lines) |"
     local rule="|---|---|---:|---:|---:|---:|"
     if [[ -n $before ]]; then
       head+=" before | before / grep |"
@@ -227,6 +254,18 @@ shape_matrix() {
         row+=" $(ms "$b") | $(ratio "$b" "$g") |"
       fi
       echo "$row"
+    done
+    echo
+    echo "The cost of -i alone, on the index in capitals, where both forms list the same" \
+      "lines (medians, ms):"
+    echo
+    echo "| shape | -i pattern | -i | pattern in capitals | without -i | -i / without |"
+    echo "|---|---|---:|---|---:|---:|"
+    local f c
+    for entry in "${fold_shapes[@]}"; do
+      IFS='|' read -r name pattern plain <<<"$entry"
+      f=$(median "fold-$name" folded) c=$(median "fold-$name" capitals)
+      echo "| $name | \`$pattern\` | $(ms "$f") | \`$plain\` | $(ms "$c") | $(ratio "$f" "$c") |"
     done
     echo
     local p l
