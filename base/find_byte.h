@@ -1,8 +1,10 @@
 // The first occurrence of a byte in a range, as a pointer that is the range's
 // end when there is none: the form the line reader and the prefilter both
-// want from memchr.
+// want from memchr; and the start of the line around a position, which the
+// line loop and in-place selection skip to.
 //
 //   find_byte(p, p + 5, '\n')   the newline in p[0..4], or p + 5
+//   line_start(s, s + 3) on "A\nBC"   s + 2, the "B"
 //
 // Tests: tests/reading/line_reader_test.cpp, tests/selection/line_prefilter_test.cpp.
 #ifndef VARLOK_BASE_FIND_BYTE_H
@@ -17,6 +19,13 @@ namespace varlok {
 inline const char* find_byte(const char* from, const char* to, unsigned char c) {
   const void* hit = std::memchr(from, c, static_cast<std::size_t>(to - from));
   return hit != nullptr ? static_cast<const char*>(hit) : to;
+}
+
+// The start of the line that holds at: just past the last newline before
+// it, but not before from.
+inline const char* line_start(const char* from, const char* at) {
+  while (at > from && at[-1] != '\n') --at;
+  return at;
 }
 
 }  // namespace varlok

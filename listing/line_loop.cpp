@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/find_byte.h"
 #include "base/path_counters.h"
 #include "record/index_record.h"
 #include "record/listing_format.h"
@@ -33,16 +34,15 @@ void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter)
     const char* const hit = filter.find(window.begin, window.end, window.has_carriage_returns);
     const char* const stop = hit != nullptr ? hit : window.end;
     // Back to the start of stop's line, but not before the window.
-    const char* line_start = stop;
-    while (line_start > window.begin && line_start[-1] != '\n') --line_start;
+    const char* const start = line_start(window.begin, stop);
     if constexpr (kCountingPaths) {
       count_path(Path::prefilter_skipped,
-                 static_cast<std::uint64_t>(std::count(window.begin, line_start, '\n')));
+                 static_cast<std::uint64_t>(std::count(window.begin, start, '\n')));
     }
-    reader.skip_to(line_start);
+    reader.skip_to(start);
     // Past the window's last line only when it ends there; otherwise an
     // occurrence, or a line that runs on past the window, is next.
-    if (line_start != window.end) return;
+    if (start != window.end) return;
   }
 }
 

@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pattern/byte_runs.h"
+
 namespace varlok {
 
 enum Opcode : unsigned char {
@@ -127,19 +129,11 @@ struct RecogniserTables {
   // The only start byte other than the terminator, or 0 when there are more
   // (or none): the skip is then a strchr.
   unsigned char single_start;
-  // The start bytes other than the terminator as at most kStartRuns runs of
-  // consecutive values (start_low[i] to start_low[i] + start_span[i]), when
-  // they form so few; start_runs 0 when they do not. With a start_byte_mask
-  // of 0x7F the runs are of low seven bits, and a byte from 128 on is a
-  // start byte just when the same byte less 128 is (a class's start bytes).
-  // The skip then tests sixteen bytes at a time, so each value stands
-  // sixteen times.
-  static constexpr unsigned kStartRuns = 4;
-  static constexpr unsigned kLanes = 16;
-  unsigned char start_runs;
-  alignas(kLanes) unsigned char start_byte_mask[kLanes];
-  alignas(kLanes) unsigned char start_low[kStartRuns][kLanes];
-  alignas(kLanes) unsigned char start_span[kStartRuns][kLanes];
+  // The start bytes other than the terminator as runs of values, when they
+  // form few enough for the skip to test sixteen bytes at a time (count 0
+  // when they do not); of their low seven bits when a byte from 128 on is
+  // a start byte just when the same byte less 128 is (a class's start bytes).
+  ByteRuns start_runs;
   std::uint64_t end_state;  // the bit of the OP_END state
   bool context_free;        // the same passable mask at every boundary
   bool bol_led;             // the program starts with OP_BOL
@@ -149,19 +143,12 @@ struct RecogniserTables {
   bool first_start_matches;
 };
 
-// A set of bytes as at most kRuns runs of consecutive values, tested
-// sixteen bytes at a time: byte b is in it when ((b & mask) | case_bit) -
-// low[i] <= span[i] for some run i (unsigned, so a byte below low wraps
-// above).
-struct ByteRuns {
-  static constexpr unsigned kRuns = 8;
-  static constexpr unsigned kLanes = 16;
-  unsigned char count;
-  alignas(kLanes) unsigned char mask[kLanes];
-  alignas(kLanes) unsigned char case_bit[kLanes];
-  alignas(kLanes) unsigned char low[kRuns][kLanes];
-  alignas(kLanes) unsigned char span[kRuns][kLanes];
-};
+// The live states once a boundary has passed them on through the states
+// that need no character there (pass): a run of such states is crossed at
+// once by the carry of one addition.
+constexpr std::uint64_t pass_boundary(std::uint64_t live, std::uint64_t pass) {
+  return live | (((live & pass) + pass) ^ pass);
+}
 
 // The two bytes every match of the program begins with (pattern/start_pairs.h):
 // a match takes a first byte and a second one, the first in first, the

@@ -57,29 +57,14 @@ unsigned char byte_kind(unsigned char c) {
   return is_word_char(c) ? kWordByte : kOtherByte;
 }
 
-// Sixteen subject bytes, and the test of them against the start runs.
-using Block [[gnu::vector_size(16)]] = unsigned char;
-constexpr std::size_t kBlockBytes = sizeof(Block);
-
-Block lanes(const unsigned char (&bytes)[RecogniserTables::kLanes]) {
-  Block b;
-  std::memcpy(&b, bytes, sizeof b);
-  return b;
-}
+constexpr std::size_t kBlockBytes = ByteRuns::kLanes;
+// More start runs than this cost the skip more than a byte at a time.
+constexpr unsigned kStartRuns = 4;
 
 // True when one of the sixteen bytes from s is a start byte or the
 // terminator.
 bool block_has_start(const RecogniserTables& t, const unsigned char* s) {
-  Block v;
-  std::memcpy(&v, s, sizeof v);
-  Block any = v == Block{};
-  v &= lanes(t.start_byte_mask);
-  for (unsigned i = 0; i < t.start_runs; ++i) {
-    any |= (v - lanes(t.start_low[i])) <= lanes(t.start_span[i]);
-  }
-  std::uint64_t words[2];
-  std::memcpy(words, &any, sizeof words);
-  return (words[0] | words[1]) != 0;
+  return any_lane(lanes_in_runs(t.start_runs, s) | std::bit_cast<Lanes>(load_lanes(s) == Lanes{}));
 }
 
 // The first start byte or terminator from s on (Bounded: end, when it
@@ -90,7 +75,7 @@ const unsigned char* next_start(const RecogniserTables& t, const unsigned char* 
                                 const unsigned char* end, const unsigned char* block_end,
                                 const unsigned char* quad_end) {
   const unsigned char* const starts = t.starts;
-  if (t.start_runs != 0) {
+  if (t.start_runs.count != 0) {
     while (s < block_end && !block_has_start(t, s)) s += kBlockBytes;
   } else {
     while (s < quad_end && (starts[s[0]] | starts[s[1]] | starts[s[2]] | starts[s[3]]) == 0) {
@@ -122,7 +107,7 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
   for (;;) {
     const std::uint64_t pass =
         ContextFree ? t.passable[0] : t.passable[before | unsigned{t.kind[c]} << kKindShift];
-    live |= ((live & pass) + pass) ^ pass;
+    live = pass_boundary(live, pass);
     if ((live & t.end_state) != 0) return 1;
     if (c == '\0') return 0;
     if constexpr (ContextFree) {
@@ -163,8 +148,7 @@ void note_start_bytes(RecogniserTables& t) {
   bool start_matches = false;
   for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
     if ((ctx & kAtStart) != 0 || ctx >> kKindShift == kTerminator) continue;
-    const std::uint64_t pass = t.passable[ctx];
-    const std::uint64_t live = 1 | ((((1 & pass) + pass) ^ pass));
+    const std::uint64_t live = pass_boundary(1, t.passable[ctx]);
     start_matches = start_matches || (live & t.end_state) != 0;
     from_start |= live;
   }
@@ -184,22 +168,20 @@ void note_start_bytes(RecogniserTables& t) {
   // when the upper half repeats the lower.
   bool low7 = t.starts[0x80] == 0;
   for (unsigned b = 1; b < 128; ++b) low7 = low7 && t.starts[b] == t.starts[b + 128];
-  std::memset(t.start_byte_mask, low7 ? 0x7F : 0xFF, sizeof t.start_byte_mask);
+  set_run_form(t.start_runs, low7 ? 0x7F : 0xFF, 0);
   const unsigned top = low7 ? 128 : 256;
   unsigned runs = 0;
   for (unsigned b = 1; b < top; ++b) {
     if (t.starts[b] == 0 || (b > 1 && t.starts[b - 1] != 0)) continue;  // inside a run
-    if (runs == RecogniserTables::kStartRuns) {
-      t.start_runs = 0;
+    if (runs == kStartRuns) {
+      t.start_runs.count = 0;
       return;
     }
     unsigned last = b;
     while (last + 1 < top && t.starts[last + 1] != 0) ++last;
-    std::memset(t.start_low[runs], static_cast<int>(b), sizeof t.start_low[runs]);
-    std::memset(t.start_span[runs], static_cast<int>(last - b), sizeof t.start_span[runs]);
-    ++runs;
+    set_run(t.start_runs, runs++, b, last);
   }
-  t.start_runs = static_cast<unsigned char>(runs);
+  t.start_runs.count = static_cast<unsigned char>(runs);
 }
 
 // Fills t.first_start_matches: the start state, passed on by the first
@@ -210,8 +192,7 @@ void note_first_start(RecogniserTables& t) {
   for (unsigned ctx = kAtStart; ctx < kContexts; ctx += 4) {
     const unsigned after = ctx >> kKindShift;
     if (after > kTerminator || (after == kTerminator && !t.bol_led)) continue;
-    const std::uint64_t pass = t.passable[ctx];
-    const std::uint64_t live = 1 | (((1 & pass) + pass) ^ pass);
+    const std::uint64_t live = pass_boundary(1, t.passable[ctx]);
     t.first_start_matches = t.first_start_matches && (live & t.end_state) != 0;
   }
 }

@@ -13,12 +13,6 @@ namespace {
 
 constexpr unsigned kContexts = 16;
 
-// Live after passing over the boundary: the states that need no character
-// carry live ones on (the recogniser's addition).
-std::uint64_t passed(std::uint64_t live, std::uint64_t pass) {
-  return live | (((live & pass) + pass) ^ pass);
-}
-
 // The bytes (other than NUL) that a live state of live takes.
 void taken_by(const RecogniserTables& t, std::uint64_t live, bool (&set)[256]) {
   for (unsigned b = 0; b < 256; ++b) {
@@ -77,43 +71,10 @@ bool as_runs(const bool (&set)[256], ByteRuns& runs) {
   unsigned values = 0;
   for (unsigned i = 0; i < form.count; ++i) values += form.found[i].last - form.found[i].low + 1;
   if (form.count == 0 || values > kMostValues) return false;
-  std::memset(runs.mask, form.mask, sizeof runs.mask);
-  std::memset(runs.case_bit, form.case_bit, sizeof runs.case_bit);
+  set_run_form(runs, form.mask, form.case_bit);
   runs.count = static_cast<unsigned char>(form.count);
-  for (unsigned i = 0; i < form.count; ++i) {
-    std::memset(runs.low[i], static_cast<int>(form.found[i].low), ByteRuns::kLanes);
-    std::memset(runs.span[i], static_cast<int>(form.found[i].last - form.found[i].low),
-                ByteRuns::kLanes);
-  }
+  for (unsigned i = 0; i < form.count; ++i) set_run(runs, i, form.found[i].low, form.found[i].last);
   return true;
-}
-
-using Lanes [[gnu::vector_size(16)]] = unsigned char;
-
-Lanes lanes(const unsigned char (&bytes)[ByteRuns::kLanes]) {
-  Lanes v;
-  std::memcpy(&v, bytes, sizeof v);
-  return v;
-}
-
-// Each of the sixteen bytes at p that is in the set, as a set lane.
-Lanes in_runs(const ByteRuns& runs, const char* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  v = (v & lanes(runs.mask)) | lanes(runs.case_bit);
-  Lanes in{};
-  for (unsigned i = 0; i < runs.count; ++i) {
-    in |= std::bit_cast<Lanes>((v - lanes(runs.low[i])) <= lanes(runs.span[i]));
-  }
-  return in;
-}
-
-bool in_set(const ByteRuns& runs, unsigned char c) {
-  const auto b = static_cast<unsigned char>((c & runs.mask[0]) | runs.case_bit[0]);
-  for (unsigned i = 0; i < runs.count; ++i) {
-    if (static_cast<unsigned char>(b - runs.low[i][0]) <= runs.span[i][0]) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -124,7 +85,7 @@ StartPairs derive_start_pairs(const RecogniserTables& t) {
   std::uint64_t at_start = 0;  // live where a match starts, at any boundary
   for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
     any_pass |= t.passable[ctx];
-    at_start |= passed(1, t.passable[ctx]);
+    at_start |= pass_boundary(1, t.passable[ctx]);
   }
   if ((at_start & t.end_state) != 0) return pairs;  // a match may take no byte
   bool first[256];
@@ -133,7 +94,7 @@ StartPairs derive_start_pairs(const RecogniserTables& t) {
   for (unsigned b = 1; b < 256; ++b) {
     if (first[b]) after_first |= ((at_start & t.bytes[b].step) << 1) | (at_start & t.bytes[b].stay);
   }
-  after_first = passed(after_first, any_pass);
+  after_first = pass_boundary(after_first, any_pass);
   if ((after_first & t.end_state) != 0) return pairs;  // or only one
   bool second[256];
   taken_by(t, after_first, second);
@@ -144,17 +105,15 @@ StartPairs derive_start_pairs(const RecogniserTables& t) {
 const char* find_start_pair(const StartPairs& pairs, const char* from, const char* to) {
   constexpr std::ptrdiff_t kStep = 16;
   for (; to - from > kStep; from += kStep) {
-    const Lanes both = in_runs(pairs.first, from) & in_runs(pairs.second, from + 1);
-    std::uint64_t words[2];
-    std::memcpy(words, &both, sizeof words);
-    if ((words[0] | words[1]) == 0) continue;
+    const Lanes both = lanes_in_runs(pairs.first, from) & lanes_in_runs(pairs.second, from + 1);
+    if (!any_lane(both)) continue;
     for (std::ptrdiff_t i = 0; i < kStep; ++i) {
       if (both[i] != 0) return from + i;
     }
   }
   for (; to - from >= 2; ++from) {
-    if (in_set(pairs.first, static_cast<unsigned char>(from[0])) &&
-        in_set(pairs.second, static_cast<unsigned char>(from[1]))) {
+    if (in_runs(pairs.first, static_cast<unsigned char>(from[0])) &&
+        in_runs(pairs.second, static_cast<unsigned char>(from[1]))) {
       return from;
     }
   }

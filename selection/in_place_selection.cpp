@@ -22,16 +22,6 @@ bool selects_in_place(bool fold) {
          current_program_facts().start_pairs.active;
 }
 
-namespace {
-
-// The start of the line that holds at, not before begin.
-const char* line_start_of(const char* begin, const char* at) {
-  while (at > begin && at[-1] != '\n') --at;
-  return at;
-}
-
-}  // namespace
-
 InPlaceVerdict decide_lines_in_place(const char* begin, const char* end) {
   // A line the reader delivers whole holds at most 255 characters, its
   // newline included.
@@ -41,7 +31,7 @@ InPlaceVerdict decide_lines_in_place(const char* begin, const char* end) {
   for (;;) {
     // Every line before the one that holds the next start pair is rejected.
     const char* const pair = find_start_pair(pairs, line, end);
-    const char* const next = line_start_of(line, pair);
+    const char* const next = line_start(line, pair);
     if constexpr (kCountingPaths) {
       count_path(Path::in_place_rejected, static_cast<std::uint64_t>(std::count(line, next, '\n')));
     }
