@@ -31,7 +31,11 @@ void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter)
   for (;;) {
     const LineReader::Window window = reader.window();
     if (window.begin == window.end) return;
-    const char* const hit = filter.find(window.begin, window.end, window.has_carriage_returns);
+    const CarriageReturns carriage_returns = !window.has_carriage_returns ? CarriageReturns::none
+                                             : reader.window_has_lone_carriage_returns()
+                                                 ? CarriageReturns::anywhere
+                                                 : CarriageReturns::ending_lines;
+    const char* const hit = filter.find(window.begin, window.end, carriage_returns);
     const char* const stop = hit != nullptr ? hit : window.end;
     // Back to the start of stop's line, but not before the window.
     const char* const start = line_start(window.begin, stop);

@@ -85,6 +85,7 @@ LinePrefilter LinePrefilter::from_program(bool fold) {
     const unsigned char c = filter.literal_.text[i];
     // A folded line holds no capital, nor a carriage return in any line.
     if ((fold && is_capital(c)) || c == '\r') filter.never_ = true;
+    if (c == '\n') filter.holds_newline_ = true;
     const int score = commonness(c, fold);
     if (score < best) {
       best = score;
@@ -167,7 +168,8 @@ const char* LinePrefilter::find_pair_blocks(const char*& from, const char* to) c
   return nullptr;
 }
 
-const char* LinePrefilter::find(const char* begin, const char* end, bool carriage_returns) const {
+const char* LinePrefilter::find(const char* begin, const char* end,
+                                CarriageReturns carriage_returns) const {
   if (!active_) return begin;
   const std::size_t length = literal_.length;
   if (never_ || static_cast<std::size_t>(end - begin) < length) return nullptr;
@@ -177,9 +179,12 @@ const char* LinePrefilter::find(const char* begin, const char* end, bool carriag
   const char* const to = end - (length - 1 - needle_);
   // The next needle in each case at or after from (to when there is none);
   // each is searched again only once the search has passed it.
-  // The block search compares exactly, so a stretch with carriage returns
-  // takes the memchr search, which passes over them.
-  if (length >= 2 && !carriage_returns) {
+  // The block search compares exactly, so a stretch where a carriage
+  // return can split an occurrence takes the memchr search, which passes
+  // over them.
+  const bool exact = carriage_returns == CarriageReturns::none ||
+                     (carriage_returns == CarriageReturns::ending_lines && !holds_newline_);
+  if (length >= 2 && exact) {
     if (const char* at = find_pair_blocks(from, to); at != nullptr) return at;
   }
   const char* one = nullptr;
@@ -189,7 +194,7 @@ const char* LinePrefilter::find(const char* begin, const char* end, bool carriag
     if (twin == nullptr || twin < from) twin = find_byte(from, to, needle_twin_);
     const char* hit = one < twin ? one : twin;
     if (hit == to) return nullptr;
-    if (!carriage_returns) {
+    if (exact) {
       if (matches_at(hit - needle_)) return hit - needle_;
     } else if (const char* start = occurrence_around(hit, begin, end); start != nullptr) {
       return start;
