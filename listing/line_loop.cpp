@@ -52,12 +52,21 @@ void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter)
 
 // Moves the reader past the lines that the recogniser rejects where they
 // lie (decide_lines_in_place); true when it stops at a line it selected.
-// A block with carriage returns is left to read_line: its lines are not
-// the raw bytes.
-bool skip_rejected_lines(LineReader& reader) {
+// The lines of a block with carriage returns are not the raw bytes, so
+// read_line takes each of them that holds a start pair; the others are
+// passed over where every carriage return ends a line and no start pair
+// ends in a newline (pairs_side_by_side), and read too where not.
+bool skip_rejected_lines(LineReader& reader, bool pairs_side_by_side) {
   for (;;) {
     const LineReader::Window window = reader.window();
-    if (window.begin == window.end || window.has_carriage_returns) return false;
+    if (window.begin == window.end) return false;
+    if (window.has_carriage_returns) {
+      if (!pairs_side_by_side || reader.window_has_lone_carriage_returns()) return false;
+      const char* const stop = pass_lines_without_start_pair(window.begin, window.end);
+      reader.skip_to(stop);
+      if (stop != window.end) return false;
+      continue;
+    }
     const InPlaceVerdict verdict = decide_lines_in_place(window.begin, window.end);
     reader.skip_to(verdict.stop);
     if (verdict.selected) count_path(Path::in_place_selected);
@@ -83,9 +92,10 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
   }
   const LinePrefilter filter = LinePrefilter::from_program(fold);
   const bool in_place = !filter.active() && selects_in_place(fold);
+  const bool pairs_side_by_side = in_place && no_start_pair_ends_in_newline();
   for (;;) {
     if (filter.active()) skip_lines_without_literal(reader, filter);
-    const bool selected = in_place && skip_rejected_lines(reader);
+    const bool selected = in_place && skip_rejected_lines(reader, pairs_side_by_side);
     const int length = reader.read_line(line);
     if (length < 0) break;
     if (!selected && !select_line(line, static_cast<std::size_t>(length), fold)) continue;

@@ -10,6 +10,7 @@
 #include "base/find_byte.h"
 #include "base/line_buffer.h"
 #include "base/path_counters.h"
+#include "pattern/byte_runs.h"
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
 #include "pattern/start_pairs.h"
@@ -44,6 +45,19 @@ InPlaceVerdict decide_lines_in_place(const char* begin, const char* end) {
     count_path(Path::in_place_rejected);
     line = newline + 1;
   }
+}
+
+bool no_start_pair_ends_in_newline() {
+  return !in_runs(current_program_facts().start_pairs.second, '\n');
+}
+
+const char* pass_lines_without_start_pair(const char* begin, const char* end) {
+  const char* const pair = find_start_pair(current_program_facts().start_pairs, begin, end);
+  const char* const stop = line_start(begin, pair);
+  if constexpr (kCountingPaths) {
+    count_path(Path::in_place_rejected, static_cast<std::uint64_t>(std::count(begin, stop, '\n')));
+  }
+  return stop;
 }
 
 }  // namespace varlok

@@ -31,6 +31,22 @@ struct InPlaceVerdict {
 // on, and stops at the first one selected or left undecided.
 InPlaceVerdict decide_lines_in_place(const char* begin, const char* end);
 
+// True, for a program that selects_in_place, when no match takes a newline
+// as its second byte. Then, in a stretch whose every carriage return stands
+// right before a newline (or at its end), a match's first two bytes stand
+// side by side in the raw input too (a newline, the last byte of a line,
+// cannot be followed by a second one), so the lines without a start pair
+// can be passed over although the carriage returns keep the others from
+// being decided where they lie.
+bool no_start_pair_ends_in_newline();
+
+// The start of the first line of [begin, end), which starts a line, that
+// holds a start pair or runs on past end; end when there is none. For such
+// a stretch, with no_start_pair_ends_in_newline().
+//
+//   "A\r\nQ1X\r\n" with [QXZ][0-9][A-Z]  ->  at "Q1X\r\n"
+const char* pass_lines_without_start_pair(const char* begin, const char* end);
+
 }  // namespace varlok
 
 #endif  // VARLOK_SELECTION_IN_PLACE_SELECTION_H

@@ -41,6 +41,18 @@ long memory_read(platform::InputHandle, char* buffer, std::size_t size) {
   return static_cast<long>(n);
 }
 
+// The text with every carriage return dropped and CR LF line ends: the
+// form an index is made in, whose blocks the prefilter and in-place
+// selection search as they are.
+std::string crlf_only(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
 class Generator {
  public:
   explicit Generator(unsigned seed) : rng_(seed) {}
@@ -49,6 +61,7 @@ class Generator {
     std::string text;
     const int lines = below(40);
     for (int i = 0; i < lines; ++i) text += line();
+    if (percent(25)) text = crlf_only(text);
     if (percent(15)) text.insert(below(static_cast<int>(text.size()) + 1), 1, '\x1a');
     return text;
   }
@@ -230,8 +243,9 @@ TEST(FastPathDifferential, ReadersAgreeOnCrLfLinesAcrossBlockEdges) {
 TEST(FastPathDifferential, ListingsAreTheSameBytes) {
   Generator generate(2024u);
   int failures = 0;
-  int rows = 0;      // listings that hold more than the title, so that rows are compared
-  int in_place = 0;  // listings whose lines the recogniser decided in place
+  int rows = 0;           // listings that hold more than the title, so that rows are compared
+  int in_place = 0;       // listings whose lines the recogniser decided in place
+  int crlf_searched = 0;  // the same, or with a literal, on an index of CR LF ends only
   const std::string title = listing("", ".*", false, LineReader::kBlockSize, LinePath::plain);
   for (int i = 0; i < 600 && failures < 5; ++i) {
     const std::string input = generate.index();
@@ -239,7 +253,11 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
     const bool fold = i % 3 == 0;
     const std::string want = listing(input, pattern, fold, LineReader::kBlockSize, LinePath::plain);
     rows += want.size() > title.size() ? 1 : 0;
-    in_place += !LinePrefilter::from_program(fold).active() && selects_in_place(fold) ? 1 : 0;
+    const bool literal = LinePrefilter::from_program(fold).active();
+    in_place += !literal && selects_in_place(fold) ? 1 : 0;
+    const bool crlf_ends = input.find('\r') != std::string::npos && input == crlf_only(input) &&
+                           input.find('\x1a') == std::string::npos;
+    crlf_searched += crlf_ends && (literal || selects_in_place(fold)) ? 1 : 0;
     for (std::size_t block : kBlockSizes) {
       if (listing(input, pattern, fold, block, LinePath::fast) != want) {
         ADD_FAILURE() << "pattern \"" << printable(pattern) << "\" fold " << fold << " block "
@@ -251,6 +269,56 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
   }
   EXPECT_GT(rows, 120) << "too few listings with rows: the comparison says little";
   EXPECT_GT(in_place, 40) << "too few listings decided in place";
+  EXPECT_GT(crlf_searched, 40) << "too few CR LF listings searched in the reader's block";
+}
+
+// An index with CR LF line ends lists as its copy with LF ends does, for
+// literals and start pairs that the block search takes as they are and for
+// those it must not (a newline as a literal's or a pair's second byte: some
+// lines lack their closing quote), in blocks of every size up to 300 so that
+// each CR LF pair is split by a block edge; and so does a copy in which a
+// lone carriage return splits a literal and a start pair.
+TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
+  std::string lf;
+  for (int i = 0; i < 60; ++i) {
+    lf += "\"PD1:\",\"ZIP/\",\"F" + std::to_string(i) + (i % 7 == 0 ? ".ZIP" : ".EXE") +
+          "\",8,1234,7,850101,\"" + (i % 5 == 0 ? "Q1X tool" : "text") +
+          (i % 3 == 0 ? "\n" : "\"\n");
+  }
+  const std::string crlf = crlf_only(lf);
+  std::string split = crlf;
+  split.replace(split.find("Q1X", split.size() / 2), 3, "Q\r1X");
+  split.replace(split.find("ZIP", split.size() / 2), 3, "Z\rIP");
+  // Whether the pattern has a required literal, or else start pairs whose
+  // second byte is never a newline: the route that each case is meant to take.
+  const struct {
+    const char* pattern;
+    bool literal;
+    bool second_byte_not_newline;
+  } cases[] = {{"ZIP", true, false},
+               {"zip", true, false},
+               {"t\n", true, false},
+               {"[QXZ][0-9][A-Z]", false, true},
+               {"[qxz][0-9][a-z]", false, true},
+               {"[tl][\n\"]", false, false},
+               {"[\nQ][0-9]", false, true}};
+  for (const auto& [pattern, literal, second_byte_not_newline] : cases) {
+    for (bool fold : {false, true}) {
+      const std::string want = listing(lf, pattern, fold, LineReader::kBlockSize, LinePath::plain);
+      ASSERT_EQ(LinePrefilter::from_program(fold).active(), literal) << printable(pattern);
+      if (!literal) {
+        ASSERT_TRUE(selects_in_place(fold)) << printable(pattern);
+        ASSERT_EQ(no_start_pair_ends_in_newline(), second_byte_not_newline) << printable(pattern);
+      }
+      for (std::size_t block = 1; block <= 300; ++block) {
+        ASSERT_EQ(listing(crlf, pattern, fold, block, LinePath::fast), want)
+            << "pattern " << printable(pattern) << " fold " << fold << " block " << block;
+        ASSERT_EQ(listing(split, pattern, fold, block, LinePath::fast), want)
+            << "lone carriage returns: pattern " << printable(pattern) << " fold " << fold
+            << " block " << block;
+      }
+    }
+  }
 }
 
 // Lines are decided in place only up to 255 characters with their newline,
