@@ -10,6 +10,8 @@
 #   bench/run.sh            full run (indexes of 100k, 1M and 10M lines)
 #   bench/run.sh --quick    smaller indexes and fewer runs, to try the script
 #   bench/run.sh --shapes   only the pattern shapes against GNU grep
+#   bench/run.sh --line-ends   only the CR LF and LF copies of the main
+#                              index, and the path counters
 #   VARLOK_BEFORE=path/to/varlok bench/run.sh   also times that build on the
 #                                              pattern shapes
 #
@@ -23,10 +25,11 @@ out=$work/out
 json=$work/json
 plot=$root/docs/perf-scaling.png
 
-quick=0 shapes_only=0
+quick=0 shapes_only=0 line_ends_only=0
 [[ ${1:-} == --quick ]] && quick=1
 [[ ${1:-} == --shapes ]] && shapes_only=1
-if ((shapes_only)); then
+[[ ${1:-} == --line-ends ]] && line_ends_only=1
+if ((shapes_only || line_ends_only)); then
   sizes=(1000000) main_size=1000000 runs=7 warmup=1
 elif ((quick)); then
   sizes=(10000 100000 300000) main_size=100000 runs=3 warmup=1
@@ -124,6 +127,65 @@ tools_case() {
     cat "cat <$index >$out/cat.out" \
     "${extra[@]}"
 }
+
+# CR LF against LF line ends, and the path counters. The CR LF copy of the
+# main index is timed side by side with the LF one (every line, and a
+# selective literal); a build with path counters (the counters preset) then
+# shows, for each case and both line ends, how many lines took each path.
+# Writes $work/paths.md, which the report includes.
+line_ends_and_paths() {
+  echo "== CR LF and path counters" >&2
+  local lf=$data/index-$main_size-lf.idx crlf=$data/index-$main_size-crlf.idx
+  local counting=$root/build/counters/varlok
+  # Both copies written by cp: a file written in small pieces (by sed, say)
+  # reads measurably slower from the page cache than one copied whole.
+  if [[ ! -s $crlf || ! -s $lf || $main -nt $crlf ]]; then
+    sed 's/$/\r/' "$main" >"$crlf.tmp"
+    cp "$crlf.tmp" "$crlf"
+    rm "$crlf.tmp"
+    cp "$main" "$lf"
+  fi
+  warm "$crlf"
+  cmake --preset counters >/dev/null
+  cmake --build --preset counters -j "$(nproc)" --target varlok >/dev/null
+  case_runs=$((runs * 2)) bench_case line-ends "$lf" \
+    all-lf "$varlok <$lf >$out/all-lf.out" all-crlf "$varlok <$crlf >$out/all-crlf.out" \
+    zip-lf "$varlok ZIP <$lf >$out/zip-lf.out" zip-crlf "$varlok ZIP <$crlf >$out/zip-crlf.out" \
+    class-lf "$varlok '[QXZ][0-9][A-Z]' <$lf >$out/class-lf.out" \
+    class-crlf "$varlok '[QXZ][0-9][A-Z]' <$crlf >$out/class-crlf.out"
+  local cases=("" ZIP "-i zip" "[QXZ][A-Z]*[.]EXE" "[QXZ][0-9][A-Z]") heads="| path |" rule="|---|" i=0
+  for c in "${cases[@]}"; do
+    for f in "$lf" "$crlf"; do
+      local args=()
+      read -ra args <<<"$c"
+      "$counting" "${args[@]}" <"$f" 2>&1 >/dev/null | awk '{ print $3 }' >"$out/paths-$i"
+      heads+=" ${c:-every line} ($([[ $f == "$crlf" ]] && echo CR LF || echo LF)) |"
+      rule+="---:|"
+      i=$((i + 1))
+    done
+  done
+  {
+    echo "Line ends, the same $main_size lines, medians, ms: every line $(ms "$(median line-ends all-lf)")" \
+      "LF, $(ms "$(median line-ends all-crlf)") CR LF (ratio" \
+      "$(ratio "$(median line-ends all-crlf)" "$(median line-ends all-lf)")); ZIP" \
+      "$(ms "$(median line-ends zip-lf)") LF, $(ms "$(median line-ends zip-crlf)") CR LF (ratio" \
+      "$(ratio "$(median line-ends zip-crlf)" "$(median line-ends zip-lf)")); [QXZ][0-9][A-Z]" \
+      "$(ms "$(median line-ends class-lf)") LF, $(ms "$(median line-ends class-crlf)") CR LF (ratio" \
+      "$(ratio "$(median line-ends class-crlf)" "$(median line-ends class-lf)"))."
+    echo
+    echo "Lines per path (a build with VARLOK_PATH_COUNTERS; the counts of one run each):"
+    echo
+    echo "$heads"
+    echo "$rule"
+    "$counting" </dev/null 2>&1 >/dev/null | awk '{ print $2 }' |
+      paste -d' ' - "$out"/paths-{0..9} | awk '{ printf "| %s |", $1; for (i = 2; i <= NF; i++) printf " %s |", $i; print "" }'
+  } >"$work/paths.md"
+}
+if ((line_ends_only)); then
+  line_ends_and_paths
+  cat "$work/paths.md"
+  exit 0
+fi
 
 echo "== cases on the $main_size-line index" >&2
 tools_case zip "$main" "ZIP" "ZIP" "-v pat=ZIP"
@@ -329,55 +391,6 @@ worst_case() {
 worst_skipped=$(worst_case worst-literal 'a*a*a*a*a*a*b')
 worst_matched=$(worst_case worst-class 'a*a*a*a*a*a*[b]')
 
-# CR LF against LF line ends, and the path counters. The CR LF copy of the
-# main index is timed side by side with the LF one (every line, and a
-# selective literal); a build with path counters (the counters preset) then
-# shows, for each case and both line ends, how many lines took each path.
-# Writes $work/paths.md, which the report includes.
-line_ends_and_paths() {
-  echo "== CR LF and path counters" >&2
-  local lf=$data/index-$main_size-lf.idx crlf=$data/index-$main_size-crlf.idx
-  local counting=$root/build/counters/varlok
-  # Both copies written by cp: a file written in small pieces (by sed, say)
-  # reads measurably slower from the page cache than one copied whole.
-  if [[ ! -s $crlf || ! -s $lf || $main -nt $crlf ]]; then
-    sed 's/$/\r/' "$main" >"$crlf.tmp"
-    cp "$crlf.tmp" "$crlf"
-    rm "$crlf.tmp"
-    cp "$main" "$lf"
-  fi
-  warm "$crlf"
-  cmake --preset counters >/dev/null
-  cmake --build --preset counters -j "$(nproc)" --target varlok >/dev/null
-  bench_case line-ends "$lf" \
-    all-lf "$varlok <$lf >$out/all-lf.out" all-crlf "$varlok <$crlf >$out/all-crlf.out" \
-    zip-lf "$varlok ZIP <$lf >$out/zip-lf.out" zip-crlf "$varlok ZIP <$crlf >$out/zip-crlf.out"
-  local cases=("" ZIP "-i zip" "[QXZ][A-Z]*[.]EXE") heads="| path |" rule="|---|" i=0
-  for c in "${cases[@]}"; do
-    for f in "$lf" "$crlf"; do
-      local args=()
-      read -ra args <<<"$c"
-      "$counting" "${args[@]}" <"$f" 2>&1 >/dev/null | awk '{ print $3 }' >"$out/paths-$i"
-      heads+=" ${c:-every line} ($([[ $f == "$crlf" ]] && echo CR LF || echo LF)) |"
-      rule+="---:|"
-      i=$((i + 1))
-    done
-  done
-  {
-    echo "Line ends, the same $main_size lines, medians, ms: every line $(ms "$(median line-ends all-lf)")" \
-      "LF, $(ms "$(median line-ends all-crlf)") CR LF (ratio" \
-      "$(ratio "$(median line-ends all-crlf)" "$(median line-ends all-lf)")); ZIP" \
-      "$(ms "$(median line-ends zip-lf)") LF, $(ms "$(median line-ends zip-crlf)") CR LF (ratio" \
-      "$(ratio "$(median line-ends zip-crlf)" "$(median line-ends zip-lf)"))."
-    echo
-    echo "Lines per path (a build with VARLOK_PATH_COUNTERS; the counts of one run each):"
-    echo
-    echo "$heads"
-    echo "$rule"
-    "$counting" </dev/null 2>&1 >/dev/null | awk '{ print $2 }' |
-      paste -d' ' - "$out"/paths-{0..7} | awk '{ printf "| %s |", $1; for (i = 2; i <= NF; i++) printf " %s |", $i; print "" }'
-  } >"$work/paths.md"
-}
 line_ends_and_paths
 
 echo "== micro-benchmarks" >&2

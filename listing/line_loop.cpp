@@ -12,6 +12,7 @@
 
 #include "base/find_byte.h"
 #include "base/path_counters.h"
+#include "pattern/program.h"
 #include "record/index_record.h"
 #include "record/listing_format.h"
 #include "selection/in_place_selection.h"
@@ -31,11 +32,7 @@ void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter)
   for (;;) {
     const LineReader::Window window = reader.window();
     if (window.begin == window.end) return;
-    const CarriageReturns carriage_returns = !window.has_carriage_returns ? CarriageReturns::none
-                                             : reader.window_has_lone_carriage_returns()
-                                                 ? CarriageReturns::anywhere
-                                                 : CarriageReturns::ending_lines;
-    const char* const hit = filter.find(window.begin, window.end, carriage_returns);
+    const char* const hit = filter.find(window.begin, window.end, window.has_carriage_returns);
     const char* const stop = hit != nullptr ? hit : window.end;
     // Back to the start of stop's line, but not before the window.
     const char* const start = line_start(window.begin, stop);
@@ -53,16 +50,16 @@ void skip_lines_without_literal(LineReader& reader, const LinePrefilter& filter)
 // Moves the reader past the lines that the recogniser rejects where they
 // lie (decide_lines_in_place); true when it stops at a line it selected.
 // The lines of a block with carriage returns are not the raw bytes, so
-// read_line takes each of them that holds a start pair; the others are
-// passed over where every carriage return ends a line and no start pair
-// ends in a newline (pairs_side_by_side), and read too where not.
-bool skip_rejected_lines(LineReader& reader, bool pairs_side_by_side) {
+// read_line takes each of them that holds one of cr_pairs (the start pairs
+// with a carriage return as a second byte); the others are passed over.
+// Without cr_pairs every line of such a block is read.
+bool skip_rejected_lines(LineReader& reader, const StartPairs* cr_pairs) {
   for (;;) {
     const LineReader::Window window = reader.window();
     if (window.begin == window.end) return false;
     if (window.has_carriage_returns) {
-      if (!pairs_side_by_side || reader.window_has_lone_carriage_returns()) return false;
-      const char* const stop = pass_lines_without_start_pair(window.begin, window.end);
+      if (cr_pairs == nullptr) return false;
+      const char* const stop = pass_lines_without_start_pair(*cr_pairs, window.begin, window.end);
       reader.skip_to(stop);
       if (stop != window.end) return false;
       continue;
@@ -92,10 +89,12 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
   }
   const LinePrefilter filter = LinePrefilter::from_program(fold);
   const bool in_place = !filter.active() && selects_in_place(fold);
-  const bool pairs_side_by_side = in_place && no_start_pair_ends_in_newline();
+  StartPairs cr_pairs{};
+  const bool past_carriage_returns = in_place && start_pairs_past_carriage_returns(cr_pairs);
+  const StartPairs* const cr_pairs_if_any = past_carriage_returns ? &cr_pairs : nullptr;
   for (;;) {
     if (filter.active()) skip_lines_without_literal(reader, filter);
-    const bool selected = in_place && skip_rejected_lines(reader, pairs_side_by_side);
+    const bool selected = in_place && skip_rejected_lines(reader, cr_pairs_if_any);
     const int length = reader.read_line(line);
     if (length < 0) break;
     if (!selected && !select_line(line, static_cast<std::size_t>(length), fold)) continue;

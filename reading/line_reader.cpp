@@ -11,7 +11,6 @@
 
 #include "base/byte_block.h"
 #include "base/find_byte.h"
-#include "base/lone_carriage_return.h"
 #include "base/path_counters.h"
 
 namespace varlok {
@@ -40,7 +39,6 @@ bool LineReader::refill() {
   next_ = block_;
   limit_ = block_ + got;
   block_has_cr_ = find_byte(block_, limit_, '\r') != limit_;
-  block_lone_cr_ = block_has_cr_ ? LoneCr::unknown : LoneCr::none;
   ctrl_z_ = find_byte(block_, limit_, kCtrlZ);
   return true;
 }
@@ -127,13 +125,6 @@ int LineReader::read_line_plain(char (&line)[kLineBufferSize]) {
 LineReader::Window LineReader::window() {
   if (ended_ || (next_ == limit_ && !refill())) return {next_, next_, false};
   return {next_, next_ctrl_z(), block_has_cr_};
-}
-
-bool LineReader::window_has_lone_carriage_returns() {
-  if (block_lone_cr_ == LoneCr::unknown) {
-    block_lone_cr_ = has_lone_carriage_return(block_, limit_) ? LoneCr::some : LoneCr::none;
-  }
-  return block_lone_cr_ == LoneCr::some;
 }
 
 }  // namespace varlok

@@ -65,12 +65,6 @@ class LineReader {
   // used up; empty at the end of the input and when a Ctrl-Z stands at the
   // reading position. Carriage returns in it are still to be dropped.
   Window window();
-  // Whether the last window's block holds a carriage return that stands
-  // neither right before a newline nor at the block's end (see
-  // base/lone_carriage_return.h); without one, neither does any in the
-  // window. Looked for at the first call for each block that holds a
-  // carriage return.
-  bool window_has_lone_carriage_returns();
   // Moves the reading position forward to at, which lies in the last
   // window (or is its end) and starts a line: the lines before it are
   // never read.
@@ -102,8 +96,6 @@ class LineReader {
   // Whether the block holds a carriage return: the quick read then looks
   // for one at each line's end too.
   bool block_has_cr_ = false;
-  // Whether the block holds a lone carriage return, once asked.
-  enum class LoneCr { unknown, none, some } block_lone_cr_ = LoneCr::unknown;
   // The next Ctrl-Z in the block (limit_ when none): no Ctrl-Z lies between
   // next_ and it while it is at or after next_.
   const char* ctrl_z_ = block_;

@@ -47,13 +47,20 @@ InPlaceVerdict decide_lines_in_place(const char* begin, const char* end) {
   }
 }
 
-bool no_start_pair_ends_in_newline() {
-  return !in_runs(current_program_facts().start_pairs.second, '\n');
+bool start_pairs_past_carriage_returns(StartPairs& pairs) {
+  pairs = current_program_facts().start_pairs;
+  ByteRuns& second = pairs.second;
+  if (second.count == ByteRuns::kRuns) return false;
+  // A run of one value, in the form every run of the set is tested in.
+  const auto value = static_cast<unsigned>(('\r' & second.mask[0]) | second.case_bit[0]);
+  set_run(second, second.count, value, value);
+  ++second.count;
+  return true;
 }
 
-const char* pass_lines_without_start_pair(const char* begin, const char* end) {
-  const char* const pair = find_start_pair(current_program_facts().start_pairs, begin, end);
-  const char* const stop = line_start(begin, pair);
+const char* pass_lines_without_start_pair(const StartPairs& pairs, const char* begin,
+                                          const char* end) {
+  const char* const stop = line_start(begin, find_start_pair(pairs, begin, end));
   if constexpr (kCountingPaths) {
     count_path(Path::in_place_rejected, static_cast<std::uint64_t>(std::count(begin, stop, '\n')));
   }

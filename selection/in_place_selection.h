@@ -16,6 +16,8 @@
 #ifndef VARLOK_SELECTION_IN_PLACE_SELECTION_H
 #define VARLOK_SELECTION_IN_PLACE_SELECTION_H
 
+#include "pattern/program.h"
+
 namespace varlok {
 
 // True when the recogniser decides the prepared program, read with the
@@ -31,21 +33,21 @@ struct InPlaceVerdict {
 // on, and stops at the first one selected or left undecided.
 InPlaceVerdict decide_lines_in_place(const char* begin, const char* end);
 
-// True, for a program that selects_in_place, when no match takes a newline
-// as its second byte. Then, in a stretch whose every carriage return stands
-// right before a newline (or at its end), a match's first two bytes stand
-// side by side in the raw input too (a newline, the last byte of a line,
-// cannot be followed by a second one), so the lines without a start pair
-// can be passed over although the carriage returns keep the others from
-// being decided where they lie.
-bool no_start_pair_ends_in_newline();
+// For a program that selects_in_place: its start pairs with a carriage
+// return added to the second bytes, into pairs. The reader drops carriage
+// returns, so in the raw input a match's first byte stands before its
+// second or before a carriage return; the lines that hold neither can be
+// passed over in a stretch with carriage returns, though those keep the
+// other lines from being decided where they lie. False when the second
+// bytes have no run left for it.
+bool start_pairs_past_carriage_returns(StartPairs& pairs);
 
 // The start of the first line of [begin, end), which starts a line, that
-// holds a start pair or runs on past end; end when there is none. For such
-// a stretch, with no_start_pair_ends_in_newline().
+// holds one of pairs or runs on past end; end when there is none.
 //
-//   "A\r\nQ1X\r\n" with [QXZ][0-9][A-Z]  ->  at "Q1X\r\n"
-const char* pass_lines_without_start_pair(const char* begin, const char* end);
+//   "A\r\nQ\r1X\r\n" with [QXZ][0-9][A-Z] and a carriage return  ->  at "Q"
+const char* pass_lines_without_start_pair(const StartPairs& pairs, const char* begin,
+                                          const char* end);
 
 }  // namespace varlok
 

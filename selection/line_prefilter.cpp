@@ -85,7 +85,6 @@ LinePrefilter LinePrefilter::from_program(bool fold) {
     const unsigned char c = filter.literal_.text[i];
     // A folded line holds no capital, nor a carriage return in any line.
     if ((fold && is_capital(c)) || c == '\r') filter.never_ = true;
-    if (c == '\n') filter.holds_newline_ = true;
     const int score = commonness(c, fold);
     if (score < best) {
       best = score;
@@ -94,6 +93,7 @@ LinePrefilter LinePrefilter::from_program(bool fold) {
   }
   const unsigned char needle = filter.literal_.text[filter.needle_];
   filter.partner_ = partner_of(filter.literal_, filter.needle_, fold);
+  filter.adjacent_partner_ = partner_of(filter.literal_, filter.needle_, true);
   filter.needle_twin_ =
       fold && is_small(needle) ? static_cast<unsigned char>(needle - ('a' - 'A')) : needle;
   return filter;
@@ -132,20 +132,28 @@ const char* LinePrefilter::occurrence_around(const char* needle, const char* beg
   return start;
 }
 
-const char* LinePrefilter::find_pair_blocks(const char*& from, const char* to) const {
+template <bool PastCarriageReturns>
+[[gnu::always_inline]] inline const char* LinePrefilter::find_pair_blocks(const char*& from,
+                                                                          const char* to,
+                                                                          const char* begin,
+                                                                          const char* end) const {
+  const std::size_t partner = PastCarriageReturns ? adjacent_partner_ : partner_;
   const std::ptrdiff_t offset =
-      static_cast<std::ptrdiff_t>(partner_) - static_cast<std::ptrdiff_t>(needle_);
-  const unsigned char pair = literal_.text[partner_];
+      static_cast<std::ptrdiff_t>(partner) - static_cast<std::ptrdiff_t>(needle_);
+  const unsigned char pair = literal_.text[partner];
   const unsigned char needle_byte = literal_.text[needle_];
   // Under fold a letter is compared with its case bit set, so either case agrees.
   const block::Bytes needle_case = splat(needle_twin_ != needle_byte ? 0x20 : 0);
   const block::Bytes needle = splat(needle_byte);
   const block::Bytes pair_case = splat(fold_ && is_small(pair) ? 0x20 : 0);
   const block::Bytes pair_byte = splat(pair);
+  const block::Bytes carriage_return = splat('\r');
   const auto hits_in = [&](const char* at) {
     const block::Bytes here = block::load_block(at) | needle_case;
-    const block::Bytes there = block::load_block(at + offset) | pair_case;
-    return std::uint64_t{block::mask_bits((here == needle) & (there == pair_byte))};
+    const block::Bytes raw_there = block::load_block(at + offset);
+    block::Bytes there = (raw_there | pair_case) == pair_byte;
+    if constexpr (PastCarriageReturns) there |= raw_there == carriage_return;
+    return std::uint64_t{block::mask_bits((here == needle) & there)};
   };
   constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
   for (; to - from >= kStep;) {
@@ -160,16 +168,19 @@ const char* LinePrefilter::find_pair_blocks(const char*& from, const char* to) c
       hits = hits_in(from);
     }
     for (; hits != 0; hits &= hits - 1) {
-      const char* at = from + std::countr_zero(hits) - needle_;
-      if (matches_at(at)) return at;
+      const char* const at = from + std::countr_zero(hits);
+      // Most candidates hold the literal as it is, carriage returns or not.
+      if (matches_at(at - needle_)) return at - needle_;
+      if constexpr (PastCarriageReturns) {
+        if (const char* start = occurrence_around(at, begin, end); start != nullptr) return start;
+      }
     }
     from += span;
   }
   return nullptr;
 }
 
-const char* LinePrefilter::find(const char* begin, const char* end,
-                                CarriageReturns carriage_returns) const {
+const char* LinePrefilter::find(const char* begin, const char* end, bool carriage_returns) const {
   if (!active_) return begin;
   const std::size_t length = literal_.length;
   if (never_ || static_cast<std::size_t>(end - begin) < length) return nullptr;
@@ -179,13 +190,10 @@ const char* LinePrefilter::find(const char* begin, const char* end,
   const char* const to = end - (length - 1 - needle_);
   // The next needle in each case at or after from (to when there is none);
   // each is searched again only once the search has passed it.
-  // The block search compares exactly, so a stretch where a carriage
-  // return can split an occurrence takes the memchr search, which passes
-  // over them.
-  const bool exact = carriage_returns == CarriageReturns::none ||
-                     (carriage_returns == CarriageReturns::ending_lines && !holds_newline_);
-  if (length >= 2 && exact) {
-    if (const char* at = find_pair_blocks(from, to); at != nullptr) return at;
+  if (length >= 2) {
+    const char* const at = carriage_returns ? find_pair_blocks<true>(from, to, begin, end)
+                                            : find_pair_blocks<false>(from, to, begin, end);
+    if (at != nullptr) return at;
   }
   const char* one = nullptr;
   const char* twin = needle_twin_ == needle ? to : nullptr;
@@ -194,7 +202,7 @@ const char* LinePrefilter::find(const char* begin, const char* end,
     if (twin == nullptr || twin < from) twin = find_byte(from, to, needle_twin_);
     const char* hit = one < twin ? one : twin;
     if (hit == to) return nullptr;
-    if (exact) {
+    if (!carriage_returns) {
       if (matches_at(hit - needle_)) return hit - needle_;
     } else if (const char* start = occurrence_around(hit, begin, end); start != nullptr) {
       return start;

@@ -8,17 +8,19 @@
 // is a candidate. The search looks sixteen positions at a time for the
 // literal's rarest character and a second one of its characters at its own
 // offset (under -i its neighbour, each in either case) and checks the rest
-// where both agree; the last few positions of a stretch, a literal of one
-// character and a stretch where carriage returns can split an occurrence are
-// searched with memchr.
+// where both agree; the last few positions of a stretch and a literal of
+// one character are searched with memchr.
 //
 //   literal "zip", fold:  find in "A.EXE\nPKZIP.DOC\n"  ->  at "ZIP"
 //
 // The reader drops every carriage return, so the literal is matched with
 // the carriage returns of the raw input passed over: "ZI\rP" holds "ZIP".
-// Where every carriage return ends a line, as in an index with CR LF line
-// ends, one can stand inside an occurrence only if the literal holds a
-// newline; any other literal is searched in the raw bytes as they are.
+// In a stretch with carriage returns the second byte is the needle's
+// neighbour, and a carriage return in its place makes a candidate too,
+// which is then matched with the carriage returns passed over: a
+// carriage return can stand inside an occurrence only where one stands
+// next to its needle. In an index with CR LF line ends they stand at line
+// ends, so there are hardly more candidates than without them.
 // The caller keeps to stretches that hold no Ctrl-Z (the input ends there).
 //
 // Tests: tests/selection/line_prefilter_test.cpp and
@@ -32,10 +34,6 @@
 
 namespace varlok {
 
-// The carriage returns of a stretch: none, each right before a newline or
-// at the stretch's end, or some that stand elsewhere.
-enum class CarriageReturns { none, ending_lines, anywhere };
-
 class LinePrefilter {
  public:
   // From the program in pattern_program, searched with or without folding.
@@ -45,10 +43,9 @@ class LinePrefilter {
   bool active() const { return active_; }
 
   // The start of the first occurrence of the literal that lies wholly in
-  // [begin, end), or null; carriage returns within an occurrence are
-  // passed over. Without an active filter: begin.
-  const char* find(const char* begin, const char* end,
-                   CarriageReturns carriage_returns = CarriageReturns::none) const;
+  // [begin, end), or null; with carriage_returns, carriage returns within
+  // an occurrence are passed over. Without an active filter: begin.
+  const char* find(const char* begin, const char* end, bool carriage_returns = false) const;
 
  private:
   bool matches_at(const char* at) const;
@@ -58,17 +55,21 @@ class LinePrefilter {
   // Tests sixteen positions at a time (64 where they fit) for the needle
   // and its partner byte of the literal, each in either case under fold
   // when it is a letter, and compares the whole literal only where both
-  // agree. Moves from past the positions tested; the first occurrence
-  // found, or null.
-  const char* find_pair_blocks(const char*& from, const char* to) const;
+  // agree. PastCarriageReturns: the partner is the needle's neighbour
+  // (adjacent_partner_), a carriage return agrees with it too, and the
+  // literal is compared with them passed over. Moves from past the
+  // positions tested; the first occurrence found, or null.
+  template <bool PastCarriageReturns>
+  const char* find_pair_blocks(const char*& from, const char* to, const char* begin,
+                               const char* end) const;
 
   bool active_ = false;
   bool never_ = false;  // no line can hold the literal
   bool fold_ = false;
-  bool holds_newline_ = false;     // a carriage return before a newline can split it
-  std::size_t needle_ = 0;         // index of the character memchr looks for
-  std::size_t partner_ = 0;        // index of the byte tested with it in blocks
-  unsigned char needle_twin_ = 0;  // its other case under fold, or itself
+  std::size_t needle_ = 0;            // index of the character memchr looks for
+  std::size_t partner_ = 0;           // index of the byte tested with it in blocks
+  std::size_t adjacent_partner_ = 0;  // the same, next to it, for carriage returns
+  unsigned char needle_twin_ = 0;     // its other case under fold, or itself
   RequiredLiteral literal_;
 };
 

@@ -273,11 +273,11 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
 }
 
 // An index with CR LF line ends lists as its copy with LF ends does, for
-// literals and start pairs that the block search takes as they are and for
-// those it must not (a newline as a literal's or a pair's second byte: some
-// lines lack their closing quote), in blocks of every size up to 300 so that
-// each CR LF pair is split by a block edge; and so does a copy in which a
-// lone carriage return splits a literal and a start pair.
+// literals (one with a newline: some lines lack their closing quote) and
+// for start pairs, with and without a run left for the carriage return, in
+// blocks of every size up to 300 so that each CR LF pair is split by a
+// block edge; and so does a copy in which lone carriage returns split a
+// literal and a start pair.
 TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
   std::string lf;
   for (int i = 0; i < 60; ++i) {
@@ -289,26 +289,30 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
   std::string split = crlf;
   split.replace(split.find("Q1X", split.size() / 2), 3, "Q\r1X");
   split.replace(split.find("ZIP", split.size() / 2), 3, "Z\rIP");
-  // Whether the pattern has a required literal, or else start pairs whose
-  // second byte is never a newline: the route that each case is meant to take.
+  split.replace(split.find("ext", split.size() / 2), 3, "e\r\rxt");
+  // Whether the pattern has a required literal, or else start pairs that
+  // take a carriage return as a second byte: the route each case is meant
+  // to take.
   const struct {
     const char* pattern;
     bool literal;
-    bool second_byte_not_newline;
+    bool pairs_past_carriage_returns;
   } cases[] = {{"ZIP", true, false},
                {"zip", true, false},
                {"t\n", true, false},
                {"[QXZ][0-9][A-Z]", false, true},
                {"[qxz][0-9][a-z]", false, true},
-               {"[tl][\n\"]", false, false},
-               {"[\nQ][0-9]", false, true}};
-  for (const auto& [pattern, literal, second_byte_not_newline] : cases) {
+               {"[tl][\n\"]", false, true},
+               {"[et][acegikmo]", false, false}};
+  for (const auto& [pattern, literal, pairs_past_carriage_returns] : cases) {
     for (bool fold : {false, true}) {
       const std::string want = listing(lf, pattern, fold, LineReader::kBlockSize, LinePath::plain);
       ASSERT_EQ(LinePrefilter::from_program(fold).active(), literal) << printable(pattern);
       if (!literal) {
+        StartPairs pairs;
         ASSERT_TRUE(selects_in_place(fold)) << printable(pattern);
-        ASSERT_EQ(no_start_pair_ends_in_newline(), second_byte_not_newline) << printable(pattern);
+        ASSERT_EQ(start_pairs_past_carriage_returns(pairs), pairs_past_carriage_returns)
+            << printable(pattern);
       }
       for (std::size_t block = 1; block <= 300; ++block) {
         ASSERT_EQ(listing(crlf, pattern, fold, block, LinePath::fast), want)

@@ -137,38 +137,6 @@ TEST(LineReader, NothingIsReadAfterCtrlZ) {
   EXPECT_EQ(script.chunks.size(), 1u) << "the block after the Ctrl-Z was read";
 }
 
-// The reader says of each block's windows whether it holds a carriage
-// return and whether one of them stands anywhere but right before a newline
-// or at the block's end; each block is looked at afresh. Blocks of 16 bytes.
-TEST(LineReader, WindowSaysWhereCarriageReturnsStand) {
-  const struct {
-    std::string block;
-    bool carriage_returns;
-    bool lone;
-  } cases[] = {
-      {"a\nb\n", false, false},
-      {"a\r\nb\r\n", true, false},
-      {"a\r\nbcdefghijkl\r", true, false},  // the next block holds its newline
-      {"a\rb\n", true, true},
-      {"a\r\r\n", true, true},
-      {"abcdefghijklm\rz\n", true, true},  // late in the block
-      {"a\r\x1a", true, true},             // before the Ctrl-Z that ends the window
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.block);
-    // After a block of the other kind, so that nothing is left over from it.
-    const std::string before = c.lone ? "x\r\n" : "x\ry\n";
-    script = Script{{before, c.block}, false};
-    LineReader reader(platform::InputHandle{}, 16, scripted_read);
-    LineReader::Window w = reader.window();
-    EXPECT_NE(reader.window_has_lone_carriage_returns(), c.lone);
-    reader.skip_to(w.end);
-    w = reader.window();
-    EXPECT_EQ(w.has_carriage_returns, c.carriage_returns);
-    EXPECT_EQ(reader.window_has_lone_carriage_returns(), c.lone);
-  }
-}
-
 // The window is the buffered input up to the first Ctrl-Z, says whether the
 // block holds a carriage return, and is read on from where skip_to() moved;
 // a used-up block is refilled, and the end gives an empty window.

@@ -22,8 +22,7 @@ class LinePrefilterTest : public ::testing::Test {
 };
 
 // The offset of the first occurrence, or -1.
-long find_in(const LinePrefilter& filter, const std::string& text,
-             CarriageReturns carriage_returns) {
+long find_in(const LinePrefilter& filter, const std::string& text, bool carriage_returns) {
   const char* hit = filter.find(text.data(), text.data() + text.size(), carriage_returns);
   return hit == nullptr ? -1 : hit - text.data();
 }
@@ -55,30 +54,26 @@ TEST_F(LinePrefilterTest, FindsTheFirstWholeOccurrence) {
       {"ZIP", false, "ZI\r", -1},     // still cut by the end of the stretch
       {"\rZIP", false, "\rZIP", -1},  // a line never holds a carriage return
       {"X\n", false, "AX\r\nB", 1},   // a CR LF end holds the newline
-      // Long enough for the block search, which a stretch takes where every
-      // carriage return ends a line, unless the literal holds a newline.
+      // Long enough for the block search, where a carriage return next to
+      // the needle makes a candidate too.
       {"X\n", false, std::string(20, 'a') + "X\r\n", 20},
       {"ZIP", false, std::string(20, 'x') + "\r\nZIP\r\n", 22},
       {"ZIP", false, "ZI\rP" + std::string(14, 'x') + "ZIP\r\n", 0},
-      {"ZIP", false, std::string(14, 'x') + "ZI\rP\r\n", 14},
+      {"ZIP", false, std::string(14, 'x') + "Z\r\rIP\r\n", 14},
+      {"ZIP", false, std::string(14, 'x') + "Z\rIP\r\n", 14},
+      {"PIZ", false, std::string(14, 'x') + "PI\rZ\r\n", 14},  // the needle last
+      {"zip", true, std::string(14, 'x') + "Z\rI\rP\r\n", 14},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
     ASSERT_EQ(re_compile(c.pattern), nullptr);
     const LinePrefilter filter = LinePrefilter::from_program(c.fold);
     ASSERT_TRUE(filter.active());
-    // Each stretch is searched as every kind it is: with carriage returns
-    // anywhere; where each ends a line (or the stretch); without any.
-    bool lone = false;
-    for (std::size_t i = 0; i + 1 < c.text.size(); ++i) {
-      lone = lone || (c.text[i] == '\r' && c.text[i + 1] != '\n');
-    }
-    EXPECT_EQ(find_in(filter, c.text, CarriageReturns::anywhere), c.offset) << c.text;
-    if (!lone) {
-      EXPECT_EQ(find_in(filter, c.text, CarriageReturns::ending_lines), c.offset) << c.text;
-    }
+    // The search that passes over carriage returns finds the same in a
+    // text without any as the one that does not.
+    EXPECT_EQ(find_in(filter, c.text, true), c.offset) << c.text;
     if (c.text.find('\r') == std::string::npos) {
-      EXPECT_EQ(find_in(filter, c.text, CarriageReturns::none), c.offset) << c.text;
+      EXPECT_EQ(find_in(filter, c.text, false), c.offset) << c.text;
     }
   }
 }
