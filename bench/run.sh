@@ -11,7 +11,7 @@
 #   bench/run.sh --quick    smaller indexes and fewer runs, to try the script
 #   bench/run.sh --shapes   only the pattern shapes against GNU grep
 #   bench/run.sh --line-ends   only the CR LF and LF copies of the main
-#                              index, and the path counters
+#                              index (ten rounds), and the path counters
 #   VARLOK_BEFORE=path/to/varlok bench/run.sh   also times that build on the
 #                                              pattern shapes
 #
@@ -65,6 +65,13 @@ main=$data/index-$main_size.idx
 median() { jq -r --arg n "$2" '.results[] | select(.command == $n) | .median' "$json/$1.json"; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Median seconds of one tool over every round of a case (CASE-1.json, ...).
+median_of_rounds() {
+  jq -s -r --arg n "$2" '[.[].results[] | select(.command == $n) | .times[]] | sort
+    | if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end' \
+    "$json/$1"-*.json
+}
 
 # Page-caches an index by reading it whole.
 warm() { cat "$1" >/dev/null; }
@@ -148,11 +155,27 @@ line_ends_and_paths() {
   warm "$crlf"
   cmake --preset counters >/dev/null
   cmake --build --preset counters -j "$(nproc)" --target varlok >/dev/null
-  case_runs=$((runs * 2)) bench_case line-ends "$lf" \
-    all-lf "$varlok <$lf >$out/all-lf.out" all-crlf "$varlok <$crlf >$out/all-crlf.out" \
-    zip-lf "$varlok ZIP <$lf >$out/zip-lf.out" zip-crlf "$varlok ZIP <$crlf >$out/zip-crlf.out" \
-    class-lf "$varlok '[QXZ][0-9][A-Z]' <$lf >$out/class-lf.out" \
-    class-crlf "$varlok '[QXZ][0-9][A-Z]' <$crlf >$out/class-crlf.out"
+  # Ten rounds, each timing every command in turn, so that a drift of the
+  # machine during the case falls on both line ends alike; the medians are
+  # taken over the times of all rounds. VARLOK_BEFORE's build, when given,
+  # is timed in the same rounds.
+  local before=${VARLOK_BEFORE:-} commands=() tool name
+  for tool in varlok ${before:+before}; do
+    local bin=$varlok suffix=
+    [[ $tool == before ]] && bin=$before suffix=-before
+    for name in all zip class; do
+      local pattern=
+      [[ $name == zip ]] && pattern=ZIP
+      [[ $name == class ]] && pattern="'[QXZ][0-9][A-Z]'"
+      commands+=("$name-lf$suffix" "$bin $pattern <$lf >$out/$name-lf$suffix.out"
+        "$name-crlf$suffix" "$bin $pattern <$crlf >$out/$name-crlf$suffix.out")
+    done
+  done
+  rm -f "$json"/line-ends-*.json
+  local round
+  for round in $(seq 10); do
+    case_runs=$(((runs + 1) / 2)) bench_case "line-ends-$round" "$lf" "${commands[@]}"
+  done
   local cases=("" ZIP "-i zip" "[QXZ][A-Z]*[.]EXE" "[QXZ][0-9][A-Z]") heads="| path |" rule="|---|" i=0
   for c in "${cases[@]}"; do
     for f in "$lf" "$crlf"; do
@@ -165,13 +188,22 @@ line_ends_and_paths() {
     done
   done
   {
-    echo "Line ends, the same $main_size lines, medians, ms: every line $(ms "$(median line-ends all-lf)")" \
-      "LF, $(ms "$(median line-ends all-crlf)") CR LF (ratio" \
-      "$(ratio "$(median line-ends all-crlf)" "$(median line-ends all-lf)")); ZIP" \
-      "$(ms "$(median line-ends zip-lf)") LF, $(ms "$(median line-ends zip-crlf)") CR LF (ratio" \
-      "$(ratio "$(median line-ends zip-crlf)" "$(median line-ends zip-lf)")); [QXZ][0-9][A-Z]" \
-      "$(ms "$(median line-ends class-lf)") LF, $(ms "$(median line-ends class-crlf)") CR LF (ratio" \
-      "$(ratio "$(median line-ends class-crlf)" "$(median line-ends class-lf)"))."
+    echo "Line ends, the same $main_size lines, medians of ten rounds, ms: every line $(ms "$(median_of_rounds line-ends all-lf)")" \
+      "LF, $(ms "$(median_of_rounds line-ends all-crlf)") CR LF (ratio" \
+      "$(ratio "$(median_of_rounds line-ends all-crlf)" "$(median_of_rounds line-ends all-lf)")); ZIP" \
+      "$(ms "$(median_of_rounds line-ends zip-lf)") LF, $(ms "$(median_of_rounds line-ends zip-crlf)") CR LF (ratio" \
+      "$(ratio "$(median_of_rounds line-ends zip-crlf)" "$(median_of_rounds line-ends zip-lf)")); [QXZ][0-9][A-Z]" \
+      "$(ms "$(median_of_rounds line-ends class-lf)") LF, $(ms "$(median_of_rounds line-ends class-crlf)") CR LF (ratio" \
+      "$(ratio "$(median_of_rounds line-ends class-crlf)" "$(median_of_rounds line-ends class-lf)"))."
+    if [[ -n $before ]]; then
+      echo
+      echo "The build before, in the same rounds, CR LF / LF: every line" \
+        "$(ratio "$(median_of_rounds line-ends all-crlf-before)" "$(median_of_rounds line-ends all-lf-before)")," \
+        "ZIP $(ratio "$(median_of_rounds line-ends zip-crlf-before)" "$(median_of_rounds line-ends zip-lf-before)")," \
+        "[QXZ][0-9][A-Z] $(ratio "$(median_of_rounds line-ends class-crlf-before)" "$(median_of_rounds line-ends class-lf-before)");" \
+        "its CR LF times, ms: $(ms "$(median_of_rounds line-ends all-crlf-before)")," \
+        "$(ms "$(median_of_rounds line-ends zip-crlf-before)"), $(ms "$(median_of_rounds line-ends class-crlf-before)")."
+    fi
     echo
     echo "Lines per path (a build with VARLOK_PATH_COUNTERS; the counts of one run each):"
     echo
