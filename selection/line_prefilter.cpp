@@ -72,7 +72,39 @@ std::size_t partner_of(const RequiredLiteral& literal, std::size_t needle, bool 
   return partner;
 }
 
+// The needle's neighbour that the search where carriage returns stand
+// tests beside it: of the one before and the one after, the one that
+// differs from a carriage return in fewer bits (fewer other bytes agree
+// with it then), else the rarer.
+std::size_t neighbour_for_carriage_returns(const RequiredLiteral& literal, std::size_t needle,
+                                           bool fold) {
+  const auto cost = [&](std::size_t i) {
+    const unsigned char c = literal.text[i];
+    return std::popcount(static_cast<unsigned>(c ^ '\r')) * 1000 + commonness(c, fold);
+  };
+  if (needle == 0) return 1;
+  if (needle + 1 == literal.length) return needle - 1;
+  return cost(needle + 1) <= cost(needle - 1) ? needle + 1 : needle - 1;
+}
+
 }  // namespace
+
+// The bits set before the comparison with the partner byte: its case bit
+// under fold for a letter, and with carriage_returns also every bit in which
+// it differs from a carriage return (with that case bit set), so that a
+// carriage return agrees too; value is the partner with those bits set.
+//
+//   partner 'I', no fold, carriage returns: bits 0x44, value 0x4D, which
+//   TAB, CR, 'I' and 'M' agree with
+LinePrefilter::PairTest LinePrefilter::pair_test(const RequiredLiteral& literal, std::size_t needle,
+                                                 std::size_t partner, bool fold,
+                                                 bool carriage_returns) {
+  const unsigned char pair = literal.text[partner];
+  auto bits = static_cast<unsigned char>(fold && is_small(pair) ? 0x20 : 0);
+  if (carriage_returns) bits |= static_cast<unsigned char>((pair | bits) ^ ('\r' | bits));
+  return {static_cast<std::ptrdiff_t>(partner) - static_cast<std::ptrdiff_t>(needle), bits,
+          static_cast<unsigned char>(pair | bits)};
+}
 
 LinePrefilter LinePrefilter::from_program(bool fold) {
   LinePrefilter filter;
@@ -92,8 +124,13 @@ LinePrefilter LinePrefilter::from_program(bool fold) {
     }
   }
   const unsigned char needle = filter.literal_.text[filter.needle_];
-  filter.partner_ = partner_of(filter.literal_, filter.needle_, fold);
-  filter.adjacent_partner_ = partner_of(filter.literal_, filter.needle_, true);
+  if (filter.literal_.length >= 2) {
+    filter.exact_pair_ = pair_test(filter.literal_, filter.needle_,
+                                   partner_of(filter.literal_, filter.needle_, fold), fold, false);
+    filter.carriage_return_pair_ = pair_test(
+        filter.literal_, filter.needle_,
+        neighbour_for_carriage_returns(filter.literal_, filter.needle_, fold), fold, true);
+  }
   filter.needle_twin_ =
       fold && is_small(needle) ? static_cast<unsigned char>(needle - ('a' - 'A')) : needle;
   return filter;
@@ -137,23 +174,17 @@ template <bool PastCarriageReturns>
                                                                           const char* to,
                                                                           const char* begin,
                                                                           const char* end) const {
-  const std::size_t partner = PastCarriageReturns ? adjacent_partner_ : partner_;
-  const std::ptrdiff_t offset =
-      static_cast<std::ptrdiff_t>(partner) - static_cast<std::ptrdiff_t>(needle_);
-  const unsigned char pair = literal_.text[partner];
+  const PairTest& pair = PastCarriageReturns ? carriage_return_pair_ : exact_pair_;
   const unsigned char needle_byte = literal_.text[needle_];
   // Under fold a letter is compared with its case bit set, so either case agrees.
   const block::Bytes needle_case = splat(needle_twin_ != needle_byte ? 0x20 : 0);
   const block::Bytes needle = splat(needle_byte);
-  const block::Bytes pair_case = splat(fold_ && is_small(pair) ? 0x20 : 0);
-  const block::Bytes pair_byte = splat(pair);
-  const block::Bytes carriage_return = splat('\r');
+  const block::Bytes pair_bits = splat(pair.bits);
+  const block::Bytes pair_byte = splat(pair.value);
   const auto hits_in = [&](const char* at) {
     const block::Bytes here = block::load_block(at) | needle_case;
-    const block::Bytes raw_there = block::load_block(at + offset);
-    block::Bytes there = (raw_there | pair_case) == pair_byte;
-    if constexpr (PastCarriageReturns) there |= raw_there == carriage_return;
-    return std::uint64_t{block::mask_bits((here == needle) & there)};
+    const block::Bytes there = block::load_block(at + pair.offset) | pair_bits;
+    return std::uint64_t{block::mask_bits((here == needle) & (there == pair_byte))};
   };
   constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
   for (; to - from >= kStep;) {

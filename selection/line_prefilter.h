@@ -16,11 +16,14 @@
 // The reader drops every carriage return, so the literal is matched with
 // the carriage returns of the raw input passed over: "ZI\rP" holds "ZIP".
 // In a stretch with carriage returns the second byte is the needle's
-// neighbour, and a carriage return in its place makes a candidate too,
-// which is then matched with the carriage returns passed over: a
-// carriage return can stand inside an occurrence only where one stands
-// next to its needle. In an index with CR LF line ends they stand at line
-// ends, so there are hardly more candidates than without them.
+// neighbour, with a carriage return agreeing too: in an occurrence with
+// carriage returns passed over, the byte next to the needle is either that
+// neighbour or a carriage return. Each candidate is then compared with the
+// carriage returns passed over. The neighbour is compared with the bits in
+// which it differs from a carriage return set, which costs nothing more
+// than the exact test and lets a few other bytes agree ('I' or CR: also
+// TAB and 'M'). In an index with CR LF ends, where a carriage return
+// stands only at a line's end, there are hardly more candidates.
 // The caller keeps to stretches that hold no Ctrl-Z (the input ends there).
 //
 // Tests: tests/selection/line_prefilter_test.cpp and
@@ -53,23 +56,34 @@ class LinePrefilter {
   // stands at needle, or null.
   const char* occurrence_around(const char* needle, const char* begin, const char* end) const;
   // Tests sixteen positions at a time (64 where they fit) for the needle
-  // and its partner byte of the literal, each in either case under fold
-  // when it is a letter, and compares the whole literal only where both
-  // agree. PastCarriageReturns: the partner is the needle's neighbour
-  // (adjacent_partner_), a carriage return agrees with it too, and the
-  // literal is compared with them passed over. Moves from past the
-  // positions tested; the first occurrence found, or null.
+  // and a second byte of the literal (exact_pair_), each in either case
+  // under fold when it is a letter, and compares the whole literal only
+  // where both agree. PastCarriageReturns: the second byte is the needle's
+  // neighbour, a carriage return agrees with it too (carriage_return_pair_),
+  // and a candidate is also compared with carriage returns passed over.
+  // Moves from past the positions tested; the first occurrence found, or
+  // null.
   template <bool PastCarriageReturns>
   const char* find_pair_blocks(const char*& from, const char* to, const char* begin,
                                const char* end) const;
+  // How the block search tests a second byte of the literal beside the
+  // needle: the byte at offset from it, with bits set, equals value.
+  struct PairTest {
+    std::ptrdiff_t offset = 0;
+    unsigned char bits = 0;
+    unsigned char value = 0;
+  };
+  static PairTest pair_test(const RequiredLiteral& literal, std::size_t needle, std::size_t partner,
+                            bool fold, bool carriage_returns);
 
   bool active_ = false;
   bool never_ = false;  // no line can hold the literal
   bool fold_ = false;
-  std::size_t needle_ = 0;            // index of the character memchr looks for
-  std::size_t partner_ = 0;           // index of the byte tested with it in blocks
-  std::size_t adjacent_partner_ = 0;  // the same, next to it, for carriage returns
-  unsigned char needle_twin_ = 0;     // its other case under fold, or itself
+  std::size_t needle_ = 0;  // index of the character memchr looks for
+  PairTest exact_pair_;
+  // The needle's neighbour, with a carriage return agreeing too.
+  PairTest carriage_return_pair_;
+  unsigned char needle_twin_ = 0;  // its other case under fold, or itself
   RequiredLiteral literal_;
 };
 

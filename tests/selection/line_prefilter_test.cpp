@@ -63,6 +63,10 @@ TEST_F(LinePrefilterTest, FindsTheFirstWholeOccurrence) {
       {"ZIP", false, std::string(14, 'x') + "Z\rIP\r\n", 14},
       {"PIZ", false, std::string(14, 'x') + "PI\rZ\r\n", 14},  // the needle last
       {"zip", true, std::string(14, 'x') + "Z\rI\rP\r\n", 14},
+      {"AXB", false, std::string(14, 'x') + "A\rXB\r\n", 14},  // the neighbour before
+      {"AXB", false, std::string(14, 'x') + "AX\rB\r\n", 14},
+      // Bytes that agree with the neighbour test but are not the literal.
+      {"ZIP", false, std::string(14, 'x') + "ZMP\tZ\tP\r\nZIP\r\n", 23},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
