@@ -90,8 +90,8 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
   const LinePrefilter filter = LinePrefilter::from_program(fold);
   const bool in_place = !filter.active() && selects_in_place(fold);
   StartPairs cr_pairs{};
-  const bool past_carriage_returns = in_place && start_pairs_past_carriage_returns(cr_pairs);
-  const StartPairs* const cr_pairs_if_any = past_carriage_returns ? &cr_pairs : nullptr;
+  const StartPairs* const cr_pairs_if_any =
+      in_place && start_pairs_past_carriage_returns(cr_pairs) ? &cr_pairs : nullptr;
   for (;;) {
     if (filter.active()) skip_lines_without_literal(reader, filter);
     const bool selected = in_place && skip_rejected_lines(reader, cr_pairs_if_any);

@@ -23,6 +23,15 @@ bool selects_in_place(bool fold) {
          current_program_facts().start_pairs.active;
 }
 
+const char* pass_lines_without_start_pair(const StartPairs& pairs, const char* begin,
+                                          const char* end) {
+  const char* const stop = line_start(begin, find_start_pair(pairs, begin, end));
+  if constexpr (kCountingPaths) {
+    count_path(Path::in_place_rejected, static_cast<std::uint64_t>(std::count(begin, stop, '\n')));
+  }
+  return stop;
+}
+
 InPlaceVerdict decide_lines_in_place(const char* begin, const char* end) {
   // A line the reader delivers whole holds at most 255 characters, its
   // newline included.
@@ -30,16 +39,12 @@ InPlaceVerdict decide_lines_in_place(const char* begin, const char* end) {
   const StartPairs& pairs = current_program_facts().start_pairs;
   const char* line = begin;
   for (;;) {
-    // Every line before the one that holds the next start pair is rejected.
-    const char* const pair = find_start_pair(pairs, line, end);
-    const char* const next = line_start(line, pair);
-    if constexpr (kCountingPaths) {
-      count_path(Path::in_place_rejected, static_cast<std::uint64_t>(std::count(line, next, '\n')));
-    }
-    line = next;
-    if (pair == end) return {line, false};  // end, or a line that runs on past it
+    // Every line before the one that holds the next start pair is rejected;
+    // that one, unless it runs on past end, is decided.
+    line = pass_lines_without_start_pair(pairs, line, end);
+    if (line == end) return {line, false};
     const char* const reach = end - line > kMostBytes ? line + kMostBytes : end;
-    const char* const newline = pair < reach ? find_byte(pair, reach, '\n') : reach;
+    const char* const newline = find_byte(line, reach, '\n');
     if (newline == reach) return {line, false};
     if (recognise_until(line, newline + 1, end) != 0) return {line, true};
     count_path(Path::in_place_rejected);
@@ -56,15 +61,6 @@ bool start_pairs_past_carriage_returns(StartPairs& pairs) {
   set_run(second, second.count, value, value);
   ++second.count;
   return true;
-}
-
-const char* pass_lines_without_start_pair(const StartPairs& pairs, const char* begin,
-                                          const char* end) {
-  const char* const stop = line_start(begin, find_start_pair(pairs, begin, end));
-  if constexpr (kCountingPaths) {
-    count_path(Path::in_place_rejected, static_cast<std::uint64_t>(std::count(begin, stop, '\n')));
-  }
-  return stop;
 }
 
 }  // namespace varlok

@@ -1,7 +1,8 @@
 // The prefilter's literal search (see line_prefilter.h).
 //
-//   literal ".EXE": needle 'X' (rarer than '.' and 'E' in an index);
-//   memchr finds 'X', the three bytes around it are compared
+//   literal ".EXE": needle 'X' (rarer than '.' and 'E' in an index) and
+//   partner the 'E' before it; where a block has both, the four bytes
+//   there are compared
 //
 // Tests: tests/selection/line_prefilter_test.cpp.
 #include "selection/line_prefilter.h"
@@ -55,8 +56,8 @@ block::Bytes splat(unsigned char c) {
 // The literal's byte that the block search tests beside the needle: under
 // fold the one next to it (after it when there is one), else the rarest
 // other one that differs from it, so that the pair agrees on few positions.
+// The literal holds two bytes at least.
 std::size_t partner_of(const RequiredLiteral& literal, std::size_t needle, bool fold) {
-  if (literal.length < 2) return needle;
   if (fold) return needle + 1 < literal.length ? needle + 1 : needle - 1;
   std::size_t partner = needle == 0 ? 1 : 0;
   int best = 1000;
