@@ -35,7 +35,9 @@ struct InputHandle {
 bool open_input(const char* path, InputHandle* handle);
 InputHandle standard_input();
 // Reads up to size bytes: the count read, 0 at the end of the input, or -1
-// on a read error. Interrupted reads are retried.
+// on a read error, with errno telling why. Waits while there is nothing to
+// read yet, also on a non-blocking descriptor; interrupted reads are
+// retried.
 long read_input(InputHandle handle, char* buffer, std::size_t size);
 void close_input(InputHandle handle);
 
@@ -56,7 +58,8 @@ OutputHandle standard_output();
 // POSIX a regular file with an execute bit, on Windows a file named .exe,
 // .com, .bat or .cmd. An input handle of -1 protects no input.
 bool open_listing_file(const char* path, InputHandle input, OutputHandle* handle);
-// Writes all of data; false on a failed write.
+// Writes all of data, waiting while a non-blocking descriptor is full and
+// going on after a short write; false on a failed write.
 bool write_output(OutputHandle handle, const char* data, std::size_t size);
 // Closes a listing file; false when the close fails.
 bool close_output(OutputHandle handle);

@@ -2,6 +2,7 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,13 +19,33 @@ const std::size_t kLineEndLength = 1;
 
 namespace {
 
-// Writes all of data to fd, retrying interrupted writes; false on a failed
-// write.
+// A descriptor that its opener set non-blocking (O_NONBLOCK belongs to the
+// open file, which a parent shares with us) fails a transfer with EAGAIN
+// when nothing can move yet. That is not the end of the input nor a failed
+// write: wait until fd is ready for events, then the caller tries again.
+// False when the wait itself fails; errno tells why.
+bool wait_until_ready(int fd, short events) {
+  pollfd watched{fd, events, 0};
+  for (;;) {
+    const int ready = poll(&watched, 1, -1);
+    if (ready > 0) return true;  // also on POLLHUP or POLLERR: the retry reports it
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+bool would_block(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Writes all of data to fd: a short write goes on where it stopped, an
+// interrupted one is retried, and a full non-blocking pipe is waited for.
+// False on a failed write.
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = write(fd, data, size);
     if (put < 0) {
       if (errno == EINTR) continue;
+      if (would_block(errno) && wait_until_ready(fd, POLLOUT)) continue;
       return false;
     }
     data += put;
@@ -69,9 +90,11 @@ InputHandle standard_input() {
 
 long read_input(InputHandle handle, char* buffer, std::size_t size) {
   for (;;) {
-    ssize_t got = read(handle.fd, buffer, size);
+    const ssize_t got = read(handle.fd, buffer, size);
     if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) return -1;
+    if (errno == EINTR) continue;
+    if (would_block(errno) && wait_until_ready(handle.fd, POLLIN)) continue;
+    return -1;
   }
 }
 

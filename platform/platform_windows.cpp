@@ -84,6 +84,12 @@ InputHandle standard_input() {
   return InputHandle{kStdin};
 }
 
+// Windows descriptors have no O_NONBLOCK and no signals to interrupt a
+// transfer: _read on a console, file or pipe waits until there is something
+// to read (a pipe whose writer has gone gives 0, the end of the input), and
+// a failure comes back as -1 with errno set, as platform.h asks. Likewise
+// _write waits until the pipe or file has taken the bytes; write_all goes
+// on after a short write, and counts a write of nothing as a failed one.
 long read_input(InputHandle handle, char* buffer, std::size_t size) {
   const unsigned chunk = static_cast<unsigned>(size < kMaxTransfer ? size : kMaxTransfer);
   return _read(handle.fd, buffer, chunk);

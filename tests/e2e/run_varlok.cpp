@@ -5,10 +5,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -148,6 +151,53 @@ std::vector<std::string> through_wine_cmd(const std::vector<std::string>& words,
   return {words[0], "cmd", "/c", line};
 }
 
+// The slow pipes move a few KB at a time, an odd amount so that lines cross
+// the edges, with a pause after each piece: far less than one of the
+// program's blocks, and less than a pipe holds.
+constexpr std::size_t kPieceSize = 4093;
+constexpr auto kPause = std::chrono::milliseconds(1);
+
+// A pipe, both ends closed on exec, with O_NONBLOCK set on the end with the
+// given index (0 reads, 1 writes): the end the child gets.
+bool non_blocking_pipe(int (&fds)[2], int non_blocking_end) {
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  const int fd = fds[non_blocking_end];
+  const int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// Writes bytes into fd a piece at a time, then closes it. SIGPIPE is
+// blocked in this thread, so a reader that has gone makes the write fail
+// and ends the feeding.
+void feed_slowly(int fd, const std::string& bytes) {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t n = std::min(kPieceSize, bytes.size() - at);
+    const ssize_t put = write(fd, bytes.data() + at, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    at += static_cast<std::size_t>(put);
+    std::this_thread::sleep_for(kPause);
+  }
+  close(fd);
+}
+
+// Reads fd a piece at a time until its end, then closes it.
+void drain_slowly(int fd, std::string* bytes) {
+  std::string piece(kPieceSize, '\0');
+  for (;;) {
+    const ssize_t got = read(fd, piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes->append(piece, 0, static_cast<std::size_t>(got));
+    std::this_thread::sleep_for(kPause);
+  }
+  close(fd);
+}
+
 }  // namespace
 
 std::vector<std::string> launcher_environment() {
@@ -200,7 +250,16 @@ Result run_varlok(const Case& c) {
 
   int stdin_fd = -1;
   int terminal_master = -1;
-  if (c.stdin_kind == Stdin::kBytes) {
+  int feed_fd = -1;  // the harness's end of a slow standard input
+  if (c.stdin_kind == Stdin::kSlowNonBlockingPipe) {
+    int fds[2];
+    if (!non_blocking_pipe(fds, 0)) {
+      ADD_FAILURE() << "cannot make a non-blocking pipe";
+      return result;
+    }
+    stdin_fd = fds[0];
+    feed_fd = fds[1];
+  } else if (c.stdin_kind == Stdin::kBytes) {
     const fs::path from = c.stdin_file.empty() ? root / "stdin" : work / c.stdin_file;
     stdin_fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   } else if (c.stdin_kind == Stdin::kTerminal) {
@@ -210,7 +269,16 @@ Result run_varlok(const Case& c) {
     }
   }
   int stdout_fd = -1;
-  if (c.stdout_kind == Stdout::kCaptured) {
+  int drain_fd = -1;  // the harness's end of a slow standard output
+  if (c.stdout_kind == Stdout::kSlowNonBlockingPipe) {
+    int fds[2];
+    if (!non_blocking_pipe(fds, 1)) {
+      ADD_FAILURE() << "cannot make a non-blocking pipe";
+      return result;
+    }
+    drain_fd = fds[0];
+    stdout_fd = fds[1];
+  } else if (c.stdout_kind == Stdout::kCaptured) {
     stdout_fd = open((root / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   } else if (c.stdout_kind == Stdout::kDevFull) {
     stdout_fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -254,8 +322,16 @@ Result run_varlok(const Case& c) {
   for (int fd : {stdin_fd, stdout_fd, stderr_fd}) {
     if (fd != -1) close(fd);
   }
+  // Started after the fork, so that the child has no copy of the
+  // harness's pipe ends but by exec's close, and joined once it has ended.
+  std::thread feeder;
+  if (feed_fd != -1) feeder = std::thread(feed_slowly, feed_fd, std::cref(c.stdin_bytes));
+  std::thread drainer;
+  if (drain_fd != -1) drainer = std::thread(drain_slowly, drain_fd, &result.stdout_bytes);
   if (child == -1) {
     ADD_FAILURE() << "fork failed";
+    if (feeder.joinable()) feeder.join();
+    if (drainer.joinable()) drainer.join();
     return result;
   }
 
@@ -272,6 +348,8 @@ Result run_varlok(const Case& c) {
   }
   if (terminal_master != -1) close(terminal_master);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  if (feeder.joinable()) feeder.join();
+  if (drainer.joinable()) drainer.join();
 
   if (c.stdout_kind == Stdout::kCaptured) result.stdout_bytes = read_file(root / "stdout");
   result.stderr_bytes = read_file(root / "stderr");

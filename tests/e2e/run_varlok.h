@@ -38,12 +38,20 @@ enum class Stdin {
   kBytes,     // redirected from a file holding stdin_bytes
   kTerminal,  // the slave side of a fresh pseudo-terminal
   kClosed,
+  // A pipe whose reading end has O_NONBLOCK set, as a parent may hand it
+  // over, fed stdin_bytes a few KB at a time with pauses between: most
+  // reads find it empty.
+  kSlowNonBlockingPipe,
 };
 
 enum class Stdout {
   kCaptured,
   kDevFull,  // every write fails with "no space left"
   kClosed,
+  // A pipe whose writing end has O_NONBLOCK set, read a few KB at a time
+  // with pauses between, so that it is full whenever a write comes; what
+  // was read is the standard output.
+  kSlowNonBlockingPipe,
 };
 
 enum class FileKind {
