@@ -5,12 +5,22 @@
 //   varlok -Fp < /dev/null           reads $IDX, writes the listing to $PAGER
 //
 // Exit status: 0 after a complete listing, 2 after the usage text, 3 when the
-// index cannot be opened, 255 when the listing could not be written out in
-// full (a failed write, flush or close of the listing file or of standard
-// output).
+// index cannot be opened or cannot be read to its end, 255 when the listing
+// could not be written out in full (a failed write, flush or close of the
+// listing file or of standard output). A read error ends the listing where
+// it happened, keeps what was listed, and is reported after it:
+//
+//   varlok -f /proc/self/mem   "Cannot read file: /proc/self/mem: Input/output error"
+//   varlok < /                 "Cannot read standard input: Is a directory"
+//
+// The reason is the system's own text for the error. A run that meets both a
+// read error and a failed write ends with 3: the message says what went
+// wrong, and the listing is incomplete either way.
 //
 // Tests: the end-to-end suite in tests/e2e/.
 #include "listing/driver.h"
+
+#include <cstring>
 
 #include "listing/line_loop.h"
 #include "listing/option_scanner.h"
@@ -25,6 +35,7 @@ namespace {
 
 constexpr int kStatusUsage = 2;
 constexpr int kStatusCannotOpen = 3;
+constexpr int kStatusCannotRead = kStatusCannotOpen;
 constexpr int kStatusWriteFailed = 255;
 
 constexpr char kUsage[] =
@@ -72,6 +83,20 @@ Settings scan_command_line(int argc, char** argv) {
   return settings;
 }
 
+// "Cannot read file: NAME: REASON", or "Cannot read standard input: REASON"
+// when no file was named: a name would be taken for a file of that name.
+void report_read_error(const char* input_name, int error) {
+  if (input_name != nullptr) {
+    platform::write_error("Cannot read file: ");
+    platform::write_error(input_name);
+    platform::write_error(": ");
+  } else {
+    platform::write_error("Cannot read standard input: ");
+  }
+  platform::write_error(std::strerror(error));
+  platform::write_error("\n");
+}
+
 }  // namespace
 
 int run_listing(int argc, char** argv) {
@@ -101,6 +126,7 @@ int run_listing(int argc, char** argv) {
   // silently.
 
   bool written = true;
+  int read_error = 0;
   {
     TextOutput out(output);
     print_title(out);
@@ -109,9 +135,15 @@ int run_listing(int argc, char** argv) {
     // flush() also reports any earlier failed write: a listing with a hole
     // in it is not a success.
     written = out.flush();
+    read_error = reader.read_error();
   }
   platform::close_input(input);
   if (to_file && !platform::close_output(output)) written = false;
+  if (read_error != 0) {
+    // After the listing is out, so that the message follows what was listed.
+    report_read_error(settings.input_name, read_error);
+    return kStatusCannotRead;
+  }
   return written ? 0 : kStatusWriteFailed;
 }
 

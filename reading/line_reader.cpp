@@ -7,6 +7,7 @@
 #include "reading/line_reader.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 
 #include "base/byte_block.h"
@@ -30,10 +31,12 @@ LineReader::LineReader(platform::InputHandle input, std::size_t block_size, Read
       read_(read) {}
 
 bool LineReader::refill() {
+  errno = 0;
   const long got = read_(input_, block_, block_size_);
   if (got <= 0) {
     ended_ = true;
     read_error_ = got < 0;
+    if (read_error_) read_errno_ = errno != 0 ? errno : EIO;
     return false;
   }
   next_ = block_;

@@ -14,7 +14,7 @@
 // read_line_plain, a byte at a time, which is also the reference the tests
 // compare the quick path with.
 // A read error ends the input, and the partial line read at that moment is
-// dropped.
+// dropped; read_error() then tells the caller why.
 //
 // window() and skip_to() let a caller look at the buffered input and pass
 // over whole lines that it does not need read.
@@ -70,6 +70,11 @@ class LineReader {
   // never read.
   void skip_to(const char* at) { next_ = at; }
 
+  // The errno of the read that failed and so ended the input; 0 while no
+  // read has failed. Never 0 after a failure: a read function that left
+  // errno unset is taken to have met EIO.
+  int read_error() const { return read_errno_; }
+
  private:
   // Reads the next block; false at the end of the input or on a read error.
   bool refill();
@@ -93,6 +98,7 @@ class LineReader {
   const char* limit_ = block_;
   bool ended_ = false;
   bool read_error_ = false;
+  int read_errno_ = 0;
   // Whether the block holds a carriage return: the quick read then looks
   // for one at each line's end too.
   bool block_has_cr_ = false;

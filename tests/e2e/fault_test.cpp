@@ -4,7 +4,8 @@
 // input or the child's resource usage start the binary themselves.
 //
 //   varlok < big.idx | head -1      ends at once, quietly, by SIGPIPE
-//   varlok -f /proc/self/mem        a read error: the title block, status 0
+//   varlok -f /proc/self/mem        a read error: the title block, then
+//                                   "Cannot read file: ...", status 3
 //
 // Covers listing/driver.cpp, reading/line_reader.cpp and
 // platform/platform_posix.cpp under failure; the longest-program cases cover
@@ -12,12 +13,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,9 +121,30 @@ const Case kCases[] = {
      .files = {{"x.idx", kIndex}},
      .expected_stderr = "Cannot open file: x.idx/more.idx\n",
      .expected_status = 3},
-    {.name = "ReadErrorEndsTheInput",  // reading address 0 of /proc/self/mem fails (EIO)
+    // Reading address 0 of /proc/self/mem fails (EIO): the title block is
+    // out, then the message, and the status of an index that cannot be read.
+    {.name = "ReadErrorIsReportedWithTheFileName",
      .args = {"-f", "/proc/self/mem"},
-     .expected_stdout = kTitle},
+     .expected_stdout = kTitle,
+     .expected_stderr = "Cannot read file: /proc/self/mem: Input/output error\n",
+     .expected_status = 3,
+     .platforms = Platforms::kPosixOnly},
+    // The working directory as standard input: every read fails (EISDIR).
+    // A Windows console cannot redirect from a directory.
+    {.name = "StandardInputOnADirectoryIsAReadError",
+     .stdin_file = ".",
+     .expected_stdout = kTitle,
+     .expected_stderr = "Cannot read standard input: Is a directory\n",
+     .expected_status = 3,
+     .platforms = Platforms::kPosixOnly},
+    // The listing file is closed as usual: it holds the title block.
+    {.name = "ReadErrorWithAListingFile",
+     .args = {"-p"},
+     .stdin_file = ".",
+     .expected_stderr = "Cannot read standard input: Is a directory\n",
+     .expected_status = 3,
+     .expected_listing = File{"more", kTitle},
+     .platforms = Platforms::kPosixOnly},
 
     // Binary input.
     {.name = "MegabytesWithoutANewlineArriveAsPieces",
@@ -284,20 +309,46 @@ TEST(Fault, PipeClosedEarlyWithSigpipeIgnoredIsAFailedListing) {
   EXPECT_EQ(error, "");
 }
 
-// Standard input on a stream that cannot be read at all: the read error
-// ends the input at once.
-TEST(Fault, StandardInputOnADirectoryIsAReadError) {
+// Standard input on this test process's /proc/self/mem, at a page of index
+// lines that an unmapped page follows: the read that reaches the hole fails
+// with EIO, in the middle of the index and of a line. The rows listed
+// before it stay written, the cut line is dropped, and the run says why.
+TEST(Fault, ReadErrorHalfwayKeepsWhatWasListed) {
+  if (windows_console_build()) {
+    GTEST_SKIP() << "reads Linux's /proc/self/mem through an inherited descriptor";
+  }
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* const mapped =
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  char* const lines = static_cast<char*>(mapped);
+  ASSERT_EQ(munmap(lines + page, page), 0);
+  std::string text;
+  int whole = 0;
+  for (; text.size() + kZipLine.size() <= page; ++whole) text += kZipLine;
+  text += kArcLine.substr(0, page - text.size());
+  ASSERT_EQ(text.size(), page);
+  std::memcpy(lines, text.data(), page);
+
   Scratch dir;
-  fs::create_directory(dir / "d");
-  const int in = open((dir / "d").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int in = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  ASSERT_NE(in, -1);
+  const auto at = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(lines));
+  char probe[2];
+  if (pread(in, probe, 1, at) != 1 || probe[0] != '"' || pread(in, probe, 1, at + page) != -1) {
+    close(in);
+    munmap(lines, page);
+    GTEST_SKIP() << "this /proc/self/mem does not show the process's own pages (an emulator)";
+  }
+  ASSERT_EQ(lseek(in, at, SEEK_SET), at);
   const int out = open((dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int err = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_NE(in, -1);
   const pid_t child = start({.stdin_fd = in, .stdout_fd = out, .stderr_fd = err});
   for (int fd : {in, out, err}) close(fd);
-  EXPECT_EQ(finish(child, std::chrono::seconds(20)), 0);
-  EXPECT_EQ(read_file(dir / "stdout"), in_output_line_ends(kTitle));
-  EXPECT_EQ(read_file(dir / "stderr"), "");
+  EXPECT_EQ(finish(child, std::chrono::seconds(20)), 3);
+  munmap(lines, page);
+  EXPECT_EQ(read_file(dir / "stdout"), kTitle + heading("P:ARC/") + repeat(kZipRow, whole));
+  EXPECT_EQ(read_file(dir / "stderr"), "Cannot read standard input: Input/output error\n");
 }
 
 // The named input is a FIFO whose writer removes it from the directory, then

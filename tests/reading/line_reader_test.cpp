@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <deque>
 #include <string>
 #include <vector>
@@ -128,6 +129,36 @@ TEST(LineReader, ReadErrorAtLineStartEndsInput) {
   script = Script{{"whole\n"}, true};
   LineReader reader(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
   EXPECT_EQ(read_all(reader), (std::vector<std::string>{"whole\n"}));
+}
+
+long directory_read(platform::InputHandle, char*, std::size_t) {
+  errno = EISDIR;
+  return -1;
+}
+
+// read_error() gives the errno of the failed read, whichever path met it;
+// EIO when the read function set none; 0 after a clean end.
+TEST(LineReader, ReadErrorKeepsItsReason) {
+  LineReader directory(platform::InputHandle{}, LineReader::kBlockSize, directory_read);
+  EXPECT_EQ(directory.read_error(), 0);
+  EXPECT_EQ(read_all(directory), std::vector<std::string>{});
+  EXPECT_EQ(directory.read_error(), EISDIR);
+
+  LineReader through_window(platform::InputHandle{}, LineReader::kBlockSize, directory_read);
+  const LineReader::Window w = through_window.window();
+  EXPECT_EQ(w.begin, w.end);
+  EXPECT_EQ(through_window.read_error(), EISDIR);
+
+  errno = EBADF;  // left over from before: not the reason of the read
+  script = Script{{"whole\npart"}, true};
+  LineReader unset(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
+  read_all(unset);
+  EXPECT_EQ(unset.read_error(), EIO);
+
+  script = Script{{"whole\n"}, false};
+  LineReader clean(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
+  read_all(clean);
+  EXPECT_EQ(clean.read_error(), 0);
 }
 
 TEST(LineReader, NothingIsReadAfterCtrlZ) {
