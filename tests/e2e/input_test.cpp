@@ -29,7 +29,13 @@ const std::string kRow2 = row("TWO", 'B', 22, 222, "second");
 
 const Case kCases[] = {
     {.name = "EmptyInputGivesTitleOnly", .expected_stdout = kTitle},
-    {.name = "ClosedStdinGivesTitleOnly", .stdin_kind = Stdin::kClosed, .expected_stdout = kTitle},
+    // Under wine a closed descriptor 0 is taken by wine's own handle of the
+    // working directory, which the Windows build then cannot read; a real
+    // Windows parent passes no handle, which the program replaces by NUL.
+    {.name = "ClosedStdinGivesTitleOnly",
+     .stdin_kind = Stdin::kClosed,
+     .expected_stdout = kTitle,
+     .platforms = Platforms::kPosixOnly},
     {.name = "LastLineWithoutNewline",
      .stdin_bytes = kLine1 + kLine2.substr(0, kLine2.size() - 1),
      .expected_stdout = kTitle + heading("P:D/") + kRow1 + kRow2},
