@@ -15,7 +15,10 @@
 #   VARLOK_BEFORE=path/to/varlok bench/run.sh   also times that build on the
 #                                              pattern shapes
 #
-# Results: build/speed-bench/results.md (also printed) and the plot.
+# Results: the full run writes docs/performance.md whole, with the plot
+# docs/perf-scaling.png beside it; --quick writes both into
+# build/speed-bench instead, so that a trial leaves the published figures
+# alone. The tables are also printed (build/speed-bench/results.md).
 # Needs: scripts/deps.sh bench (hyperfine, gnuplot, Google Benchmark).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,10 +26,11 @@ work=$root/build/speed-bench
 data=$work/data
 out=$work/out
 json=$work/json
-plot=$root/docs/perf-scaling.png
+page=$root/docs/performance.md
 
 quick=0 shapes_only=0 line_ends_only=0
-[[ ${1:-} == --quick ]] && quick=1
+[[ ${1:-} == --quick ]] && quick=1 page=$work/performance.md
+plot=$(dirname "$page")/perf-scaling.png
 [[ ${1:-} == --shapes ]] && shapes_only=1
 [[ ${1:-} == --line-ends ]] && line_ends_only=1
 if ((shapes_only || line_ends_only)); then
@@ -431,13 +435,18 @@ echo "== micro-benchmarks" >&2
 
 report=$work/results.md
 {
+  declare -A case_label=(
+    [zip]="selective literal | \`ZIP\`" [all]="every line listed | none (grep \`''\`)"
+    [fold]="\`-i\` with a literal | \`-i zip\`" [class]="class-led | \`[QXZ][A-Z]*[.]EXE\`"
+    [anchored]="anchored | \`^\"PD2:\`" [none]="matches nothing | \`XYZZY\`"
+  )
   echo "Index of $main_size lines ($(stat -c %s "$main") bytes), medians of $runs runs, ms:"
   echo
-  echo "| case | varlok | grep | awk | cat | varlok / grep | awk / varlok |"
-  echo "|---|---:|---:|---:|---:|---:|---:|"
+  echo "| case | pattern | varlok | grep | awk ($(basename "$awk_bin")) | cat | varlok / grep | awk / varlok |"
+  echo "|---|---|---:|---:|---:|---:|---:|---:|"
   for c in zip all fold class anchored none; do
     v=$(median $c varlok) g=$(median $c grep) a=$(median $c awk) k=$(median $c cat)
-    echo "| $c | $(ms "$v") | $(ms "$g") | $(ms "$a") | $(ms "$k") | $(ratio "$v" "$g") | $(ratio "$a" "$v") |"
+    echo "| ${case_label[$c]} | $(ms "$v") | $(ms "$g") | $(ms "$a") | $(ms "$k") | $(ratio "$v" "$g") | $(ratio "$a" "$v") |"
   done
   if [[ -n $awk2_bin ]]; then
     v=$(median all varlok) a2=$(median all awk2)
@@ -446,9 +455,9 @@ report=$work/results.md
       "$($awk2_bin --version | head -1 | cut -d, -f1) $(ms "$a2") ms, awk / varlok $(ratio "$a2" "$v")."
   fi
   echo
-  echo "Every line listed, by index size, medians, ms:"
+  echo "Every line listed, by index size, medians, ms ($runs runs, 3 on the largest index):"
   echo
-  echo "| lines | varlok | grep | awk | cat | varlok / grep |"
+  echo "| lines | varlok | grep \`''\` | awk ($(basename "$awk_bin")) | cat | varlok / grep |"
   echo "|---:|---:|---:|---:|---:|---:|"
   for n in "${sizes[@]}"; do
     c=scale-all-$n
@@ -467,12 +476,6 @@ report=$work/results.md
   cat "$work/shapes.md"
   echo
   cat "$work/paths.md"
-  echo
-  echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \
-    "$(free -g | awk '/^Mem:/ { print $2 }') GiB memory, Linux $(uname -r)."
-  echo "Tools: $(g++ --version | head -1); $(grep --version | head -1);" \
-    "$("$awk_bin" -W version 2>/dev/null | head -1 || "$awk_bin" --version | head -1);" \
-    "$(hyperfine --version)."
 } >"$report"
 
 # Time against index size, one line per tool, log-log.
@@ -497,7 +500,76 @@ plot "$work/scaling.dat" using 1:2 with linespoints title "varlok", \
      "" using 1:5 with linespoints title "cat"
 EOF
 
+# The results page, written whole from this run: the machine, the method,
+# the tables above, the micro-benchmarks and the plot. Nothing of an
+# earlier run is kept.
+write_performance_report() {
+  local awk_version commit size_list
+  size_list="$(printf '%s, ' "${sizes[@]:0:${#sizes[@]}-1}" | sed 's/, $//') and ${sizes[-1]}"
+  awk_version=$("$awk_bin" -W version 2>/dev/null | head -1 || "$awk_bin" --version | head -1)
+  commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "not a git checkout")
+  # The page and the plot are this run's own output, not changes to the code.
+  [[ -n $(git -C "$root" status --porcelain -- . ":!${page#"$root"/}" ":!${plot#"$root"/}" 2>/dev/null) ]] &&
+    commit+=", with uncommitted changes"
+  cat <<PAGE
+# Performance
+
+The results of the latest run of \`bench/run.sh\`, which writes this page
+whole. Why the code is fast, and which path each line takes, is in
+[design.md](design.md).
+
+## Machine
+
+- $(lscpu | sed -n 's/^Model name: *//p'), $(nproc --all) cores ($(nproc) of them for this run),
+  L2 $(lscpu | sed -n 's/^L2 cache: *\([^(]*[^ (]\).*/\1/p') and L3 $(lscpu | sed -n 's/^L3 cache: *\([^(]*[^ (]\).*/\1/p') in all,
+  $(free -g | awk '/^Mem:/ { print $2 }') GiB memory, Linux $(uname -r).
+- $(g++ --version | head -1) at -O3 (the \`bench\` preset, CMake Release).
+- Peers: $(grep --version | head -1); $awk_version${awk2_bin:+; $($awk2_bin --version | head -1 | cut -d, -f1)};
+  $(cat --version | head -1). Timed by $(hyperfine --version).
+- Run on $(date -u '+%Y-%m-%d %H:%M UTC'), on commit $commit.
+
+## Method
+
+\`bench/run.sh\` (\`scripts/deps.sh bench\` installs what it needs) builds
+varlok with the \`bench\` preset and generates indexes of
+$size_list lines with \`bench/gen_index\`
+(seed 1: directories in runs of 2 to 300 lines, 8.3 file names,
+descriptions of a few words). It first checks that the awk listing
+\`bench/listing.awk\` is byte for byte varlok's listing of the main index
+($main_size lines: every line, \`ZIP\`, \`-i zip\`), so that the two do the same
+work. Each case runs its tools under hyperfine in one run, one after the
+other, on the same page-cached index: standard input redirected from it,
+the output written to a file that is removed before each run, outside the
+timing; $warmup warm-up and $runs timed runs (3 on the largest index).
+The peers are GNU grep with \`LC_ALL=C\` and the same pattern (\`grep ''\`
+where every line is listed), the awk listing, and \`cat\` as the floor for
+reading the index and writing a file. The line-ends case times a CR LF
+copy of the main index beside an LF copy in ten rounds, each timing every
+command in turn, and takes the medians over all rounds. The path counters
+come from the \`counters\` preset's build, one run per case.
+
+Speed is compared as ratios between tools timed in the same hyperfine run;
+the machine is shared, so a median moves between runs more than a ratio
+within one. No test asserts a time.
+
+## Results
+
+$(cat "$report")
+
+Micro-benchmarks (\`varlok_microbench\`, one line each):
+
+\`\`\`
+$(cat "$work/micro.txt")
+\`\`\`
+
+![Time against index size](perf-scaling.png)
+PAGE
+}
+write_performance_report >"$page"
+
 cat "$report"
 echo
 echo "Micro-benchmarks (build/speed-bench/micro.txt):"
 cat "$work/micro.txt"
+echo
+echo "Written: $page and $plot" >&2
