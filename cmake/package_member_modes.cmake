@@ -4,13 +4,13 @@
 # bytes. Each member's mode becomes rw-r--r--, in place: an ar member's
 # 60-byte header holds the mode as 8 octal digits and blanks at offset 40
 # and its size as 10 decimal digits and blanks at offset 48.
-find_program(varlok_dd dd REQUIRED)
-set(varlok_mode_field "${CPACK_TEMPORARY_DIRECTORY}/ar-member-mode")
-file(WRITE "${varlok_mode_field}" "100644  ")
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(NOT package MATCHES "\\.deb$")
     continue()
   endif()
+  find_program(varlok_dd dd REQUIRED)
+  set(varlok_mode_field "${CPACK_TEMPORARY_DIRECTORY}/ar-member-mode")
+  file(WRITE "${varlok_mode_field}" "100644  ")
   file(SIZE "${package}" package_size)
   file(READ "${package}" magic LIMIT 8)
   if(NOT magic STREQUAL "!<arch>\n")
