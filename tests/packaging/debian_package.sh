@@ -9,6 +9,7 @@
 # that lists the sample index exactly as the build's own binary does.
 #
 #   tests/packaging/debian_package.sh BUILD_DIR SOURCE_DIR BUILT_VARLOK VERSION
+#   VARLOK_LINTIAN_SUPPRESS=TAG,...    lintian tags that this build may show
 #
 # Registered with CTest as packaging.debian_package.
 set -euo pipefail
@@ -40,8 +41,11 @@ deb=${debs[0]}
 
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/deps.sh lintian)"
 # lintian leaves files in its temporary folder; here that is inside $work.
+# VARLOK_LINTIAN_SUPPRESS: tags (comma-separated) that this build may show.
 mkdir "$work/lintian-tmp"
-TMPDIR=$work/lintian-tmp lintian --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+suppress=()
+[[ -n ${VARLOK_LINTIAN_SUPPRESS:-} ]] && suppress=(--suppress-tags "$VARLOK_LINTIAN_SUPPRESS")
+TMPDIR=$work/lintian-tmp lintian --display-info "${suppress[@]}" "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; fail "lintian failed"; }
 if grep -v '^running with root privileges' "$work/lintian.log" >&2; then
   fail "lintian reports the above"
