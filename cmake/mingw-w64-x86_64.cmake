@@ -2,7 +2,7 @@
 # toolchain (package g++-mingw-w64-x86-64). Used by the `windows` preset:
 #
 #   cmake --preset windows && cmake --build --preset windows
-#   wine build/windows/varlok.exe -f examples/murvex.idx
+#   WINEDEBUG=-all wine build/windows/varlok.exe -f examples/murvex.idx
 #
 # Covered by scripts/test-windows.sh, which runs the end-to-end suite
 # against the resulting varlok.exe under wine.

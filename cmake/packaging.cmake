@@ -1,12 +1,15 @@
 # CPack settings: a Debian package with bin/varlok, the manual page, the
-# copyright file and the changelog, or a zip of varlok.exe, the manual page
-# and LICENSE for the Windows build. The version is the project's.
+# copyright file and the changelog, or a zip of varlok.exe, the manual as
+# text and LICENSE for the Windows build. The version is the project's; the
+# time of every file is SOURCE_DATE_EPOCH, by default the last commit's
+# (package_time.cmake.in).
 #
 #   cmake --build build/release && (cd build/release && cpack -G DEB)
 #   ->  varlok_<version>_amd64.deb
 #
 # Tested by tests/packaging/debian_package.sh (unpacks the .deb, runs it and
-# has lintian check it).
+# has lintian check it), tests/packaging/reproducible_package.sh (two builds
+# give the same bytes) and tests/packaging/windows_zip.sh.
 set(CPACK_PACKAGE_NAME varlok)
 set(CPACK_PACKAGE_VENDOR "varlok developers")
 set(CPACK_PACKAGE_CONTACT "${VARLOK_MAINTAINER}")
@@ -14,6 +17,12 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "filter that lists a public-domain software archive index as a table")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/package_time.cmake.in
+               ${PROJECT_BINARY_DIR}/package_time.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_time.cmake)
+# No mode in the package depends on the umask of whoever packs.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_staged_modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_member_modes.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -10,14 +10,6 @@
 # binary, and the end-to-end harness the varlok it runs, through qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh build cross
-
 arches=("$@")
 ((${#arches[@]} > 0)) || arches=(aarch64 s390x)
-for arch in "${arches[@]}"; do
-  start=$SECONDS
-  cmake --preset "$arch" >/dev/null
-  cmake --build --preset "$arch" -j "$(nproc)"
-  ctest --preset "$arch" -j "$(nproc)"
-  echo "== $arch: built and tested in $((SECONDS - start)) s"
-done
+scripts/test.sh "${arches[@]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds varlok.exe with mingw-w64 (the `windows` preset) and runs the
-# end-to-end suite against it under wine, expecting carriage return and line
-# feed wherever the program writes a newline.
+# Cross-builds varlok.exe with mingw-w64 (the `windows` preset), checks its
+# zip (tests/packaging/windows_zip.sh) and runs the end-to-end suite against
+# it under wine, expecting carriage return and line feed wherever the program
+# writes a newline.
 #
 #   scripts/test-windows.sh
 #   VARLOK_TESTS_BINARY=build/mine/tests/varlok_tests scripts/test-windows.sh
@@ -16,6 +17,8 @@ scripts/deps.sh windows test
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
 exe=$root/build/windows/varlok.exe
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+tests/packaging/windows_zip.sh build/windows "$root" "$version"
 
 tests=${VARLOK_TESTS_BINARY:-}
 if [[ -z $tests ]]; then

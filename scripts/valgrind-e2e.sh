@@ -7,7 +7,8 @@
 # The harness (tests/e2e/run_varlok.cpp) puts VARLOK_E2E_LAUNCHER in front of
 # the binary. The launcher written here starts valgrind on a link named
 # "varlok", found through PATH, so that the program still sees "varlok" as its
-# argv[0] and its messages read as without valgrind. Valgrind's own reports go
+# argv[0] and its messages read as without valgrind. Valgrind itself is the
+# one on PATH when the script starts. Valgrind's own reports go
 # to one log file per process; after the tests every log must be empty.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,7 @@ root=$PWD
 build=$root/build/valgrind
 
 scripts/deps.sh test valgrind
+valgrind=$(command -v valgrind) || { echo "valgrind-e2e: no valgrind on PATH" >&2; exit 1; }
 cmake --preset valgrind >/dev/null
 cmake --build --preset valgrind -j "$(nproc)" >/dev/null
 
@@ -43,7 +45,7 @@ cat >"$build/launch/valgrind-varlok" <<LAUNCHER
 # Written by scripts/valgrind-e2e.sh. \$1 is the binary; the link stands in for it.
 shift
 exec 9>>"$logs/\$\$.log"
-PATH=$build/launch/bin exec /usr/bin/valgrind -q --error-exitcode=99 --leak-check=full \\
+PATH=$build/launch/bin exec "$valgrind" -q --error-exitcode=99 --leak-check=full \\
   --show-leak-kinds=all --errors-for-leak-kinds=all \\
   --suppressions=$build/launch/libstdcxx-pool.supp --log-fd=9 varlok "\$@"
 LAUNCHER

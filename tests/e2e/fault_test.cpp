@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FaultTest, testing::ValuesIn(kCases), CaseName()
 class Scratch {
  public:
   Scratch() {
-    char pattern[] = "/tmp/varlok-fault-XXXXXX";
-    path_ = mkdtemp(pattern);
+    std::string pattern = (fs::temp_directory_path() / "varlok-fault-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
   }
   ~Scratch() { fs::remove_all(path_); }
   fs::path operator/(const std::string& name) const { return path_ / name; }

@@ -236,8 +236,9 @@ std::vector<std::string> command_prefix() {
 
 Result run_varlok(const Case& c) {
   Result result;
-  char pattern[] = "/tmp/varlok-e2e-XXXXXX";
-  const char* made = mkdtemp(pattern);
+  // Under TMPDIR when it is set.
+  std::string pattern = (fs::temp_directory_path() / "varlok-e2e-XXXXXX").string();
+  const char* made = mkdtemp(pattern.data());
   if (made == nullptr) {
     ADD_FAILURE() << "mkdtemp failed";
     return result;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -135,12 +136,12 @@ std::string listing(const std::string& input, const std::string& pattern, bool f
   std::string prepared = pattern;
   prepare_pattern(prepared.data(), fold);  // folds it under fold
 
-  char name[] = "/tmp/varlok-fast-path-XXXXXX";
-  const int fd = mkstemp(name);
+  std::string name = (std::filesystem::temp_directory_path() / "varlok-fast-path-XXXXXX").string();
+  const int fd = mkstemp(name.data());
   EXPECT_GE(fd, 0);
   close(fd);
   platform::OutputHandle output;
-  EXPECT_TRUE(platform::open_listing_file(name, platform::InputHandle{}, &output));
+  EXPECT_TRUE(platform::open_listing_file(name.c_str(), platform::InputHandle{}, &output));
   {
     TextOutput out(output);
     input_bytes = input;
@@ -153,7 +154,7 @@ std::string listing(const std::string& input, const std::string& pattern, bool f
   std::ifstream file(name, std::ios::binary);
   std::ostringstream bytes;
   bytes << file.rdbuf();
-  std::remove(name);
+  std::remove(name.c_str());
   return bytes.str();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace varlok {
@@ -18,9 +19,8 @@ namespace {
 class TempFile {
  public:
   TempFile() {
-    char name[] = "/tmp/varlok-text-output-XXXXXX";
-    fd_ = mkstemp(name);
-    path_ = name;
+    path_ = (std::filesystem::temp_directory_path() / "varlok-text-output-XXXXXX").string();
+    fd_ = mkstemp(path_.data());
   }
   ~TempFile() {
     if (fd_ >= 0) close(fd_);

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a configured and built tree, has lintian
-# check it (any error or warning fails), unpacks it into a temporary folder
+# Builds the Debian package from a configured and built tree under a umask
+# that is not the usual 022, has lintian check it (any finding, of
+# information level included, fails), unpacks it into a temporary folder
 # and checks what a user would get: the project's version everywhere, the
-# manual page, the copyright file and the changelog, and a bin/varlok that
-# lists the sample index exactly as the build's own binary does.
+# manual page dated as the version's line in NEWS.md, the copyright file and
+# the changelog, every directory rwxr-xr-x, every file dated
+# SOURCE_DATE_EPOCH (by default the last commit's time), and a bin/varlok
+# that lists the sample index exactly as the build's own binary does.
 #
 #   tests/packaging/debian_package.sh BUILD_DIR SOURCE_DIR BUILT_VARLOK VERSION
+#   VARLOK_LINTIAN_SUPPRESS=TAG,...    lintian tags that this build may show
 #
 # Registered with CTest as packaging.debian_package.
 set -euo pipefail
@@ -18,8 +22,13 @@ sample=$source/examples/murvex.idx
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "debian_package: $*" >&2; exit 1; }
+# shellcheck source=tests/packaging/package_time.sh
+. "$source/tests/packaging/package_time.sh"
 
-# A private package directory, so parallel runs do not meet.
+# A private package directory, so parallel runs do not meet. A group-writable
+# umask, as for a user with a group of their own: the package's modes must
+# not follow it.
+umask 002
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
 debs=("$work"/out/*.deb)
@@ -31,10 +40,16 @@ deb=${debs[0]}
   fail "package version $(dpkg-deb -f "$deb" Version) is not the project's $version"
 
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/deps.sh lintian)"
-lintian "$deb" >"$work/lintian.log" 2>&1 || true
-if grep -E '^(E|W): ' "$work/lintian.log" >&2; then fail "lintian reports the findings above"; fi
-grep -qvE '^(I|N|P|X|O): |^running with root privileges' "$work/lintian.log" &&
-  { cat "$work/lintian.log" >&2; fail "lintian did not run cleanly"; }
+# lintian leaves files in its temporary folder; here that is inside $work.
+# VARLOK_LINTIAN_SUPPRESS: tags (comma-separated) that this build may show.
+mkdir "$work/lintian-tmp"
+suppress=()
+[[ -n ${VARLOK_LINTIAN_SUPPRESS:-} ]] && suppress=(--suppress-tags "$VARLOK_LINTIAN_SUPPRESS")
+TMPDIR=$work/lintian-tmp lintian --display-info "${suppress[@]}" "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian failed"; }
+if grep -v '^running with root privileges' "$work/lintian.log" >&2; then
+  fail "lintian reports the above"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
@@ -47,11 +62,22 @@ doc=$work/root/usr/share/doc/varlok
 page=$work/root/usr/share/man/man1/varlok.1.gz
 [[ -f $page ]] || fail "no usr/share/man/man1/varlok.1.gz in the package"
 cmp -s <(gzip -dc "$page") "$build/varlok.1" || fail "packaged manual page differs from the build's"
-grep -q "^\.TH VARLOK 1 [0-9-]* \"varlok $version\" " <(gzip -dc "$page") ||
-  fail "the manual page does not name version $version"
+release_date=$(release_date "$source" "$version")
+[[ -n $release_date ]] || fail "NEWS.md has no line for version $version"
+grep -q "^\.TH VARLOK 1 $release_date \"varlok $version\" " <(gzip -dc "$page") ||
+  fail "the manual page does not carry version $version and its date $release_date"
 [[ $(gzip -dc "$doc/changelog.gz" | head -1) == "varlok ($version) unstable; urgency=medium" ]] ||
   fail "the changelog does not begin with version $version"
 grep -qF "Copyright: 2026 the varlok authors" "$doc/copyright" || fail "no copyright line in $doc/copyright"
+
+# Modes and times: from neither the umask nor the time of the build.
+epoch=$(package_time "$source" "$version")
+dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --numeric-owner --full-time >"$work/contents"
+stamp=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+awk -v stamp="$stamp" '$4 " " $5 != stamp || ($1 ~ /^d/ && $1 != "drwxr-xr-x")' \
+  "$work/contents" >"$work/odd" || fail "cannot read the package's contents"
+[[ ! -s $work/odd ]] || { cat "$work/odd" >&2; fail "entries not rwxr-xr-x or not dated $stamp (above)"; }
+readelf -S "$varlok" | grep -q '\.comment' && fail "the packaged binary keeps its .comment section"
 
 # The packaged binary is stripped, so compare behaviour, not bytes.
 status=0
