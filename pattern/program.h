@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pattern/byte_runs.h"
+#include "base/byte_runs.h"
 
 namespace varlok {
 
@@ -129,10 +129,9 @@ struct RecogniserTables {
   // The only start byte other than the terminator, or 0 when there are more
   // (or none): the skip is then a strchr.
   unsigned char single_start;
-  // The start bytes other than the terminator as runs of values, when they
-  // form few enough for the skip to test sixteen bytes at a time (count 0
-  // when they do not); of their low seven bits when a byte from 128 on is
-  // a start byte just when the same byte less 128 is (a class's start bytes).
+  // The start bytes other than the terminator, or a few more, as runs of
+  // values (base/byte_runs.h) for the skip to test sixteen bytes at a time;
+  // count 0 when they need too many.
   ByteRuns start_runs;
   std::uint64_t end_state;  // the bit of the OP_END state
   bool context_free;        // the same passable mask at every boundary

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/byte_block.h"
+#include "base/byte_runs.h"
+
 namespace varlok {
 namespace {
 
@@ -57,14 +60,16 @@ unsigned char byte_kind(unsigned char c) {
   return is_word_char(c) ? kWordByte : kOtherByte;
 }
 
-constexpr std::size_t kBlockBytes = ByteRuns::kLanes;
+constexpr std::size_t kBlockBytes = block::kBlockSize;
 // More start runs than this cost the skip more than a byte at a time.
 constexpr unsigned kStartRuns = 4;
 
 // True when one of the sixteen bytes from s is a start byte or the
 // terminator.
 bool block_has_start(const RecogniserTables& t, const unsigned char* s) {
-  return any_lane(lanes_in_runs(t.start_runs, s) | std::bit_cast<Lanes>(load_lanes(s) == Lanes{}));
+  const auto* p = reinterpret_cast<const char*>(s);
+  return block::mask_bits(lanes_in_runs(t.start_runs, p) |
+                          (block::load_block(p) == block::Bytes{})) != 0;
 }
 
 // The first start byte or terminator from s on (Bounded: end, when it
@@ -164,24 +169,9 @@ void note_start_bytes(RecogniserTables& t) {
     t.single_start = static_cast<unsigned char>(b);
   }
   if (count != 1) t.single_start = 0;
-  // The start bytes as runs of consecutive values, of their low seven bits
-  // when the upper half repeats the lower.
-  bool low7 = t.starts[0x80] == 0;
-  for (unsigned b = 1; b < 128; ++b) low7 = low7 && t.starts[b] == t.starts[b + 128];
-  set_run_form(t.start_runs, low7 ? 0x7F : 0xFF, 0);
-  const unsigned top = low7 ? 128 : 256;
-  unsigned runs = 0;
-  for (unsigned b = 1; b < top; ++b) {
-    if (t.starts[b] == 0 || (b > 1 && t.starts[b - 1] != 0)) continue;  // inside a run
-    if (runs == kStartRuns) {
-      t.start_runs.count = 0;
-      return;
-    }
-    unsigned last = b;
-    while (last + 1 < top && t.starts[last + 1] != 0) ++last;
-    set_run(t.start_runs, runs++, b, last);
-  }
-  t.start_runs.count = static_cast<unsigned char>(runs);
+  bool set[256];
+  for (unsigned b = 0; b < 256; ++b) set[b] = b != 0 && t.starts[b] != 0;
+  hold_as_runs(set, kStartRuns, 256, t.start_runs);
 }
 
 // Fills t.first_start_matches: the start state, passed on by the first
