@@ -61,33 +61,26 @@ bool block_has_start(const RecogniserTables& t, const unsigned char* s) {
 
 // The first start byte or terminator from s on (Bounded: end, when it
 // comes first, stands for the terminator). Below block_end sixteen bytes may
-// be read at once, below quad_end four.
+// be read at once.
 template <bool Bounded>
 const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s,
-                                const unsigned char* end, const unsigned char* block_end,
-                                const unsigned char* quad_end) {
-  const unsigned char* const starts = t.starts;
+                                const unsigned char* end, const unsigned char* block_end) {
   if (t.start_runs.count != 0) {
     while (s < block_end && !block_has_start(t, s)) s += kBlockBytes;
-  } else {
-    while (s < quad_end && (starts[s[0]] | starts[s[1]] | starts[s[2]] | starts[s[3]]) == 0) {
-      s += 4;
-    }
   }
-  // A block or quad with no start byte may have carried s past end.
+  // A block with no start byte may have carried s past end.
   if (Bounded && s > end) return end;
-  while ((!Bounded || s != end) && starts[*s] == 0) ++s;
+  while ((!Bounded || s != end) && t.starts[*s] == 0) ++s;
   return s;
 }
 
 // The pass over W words of states, with the passable mask of each boundary
 // looked up by its context, or (ContextFree) the same one everywhere.
 // Bounded: the subject ends at end (or at a NUL before it), whose byte is
-// never read. The skip may read sixteen bytes at once below block_end, four
-// below quad_end.
+// never read. The skip may read sixteen bytes at once below block_end.
 template <std::size_t W, bool ContextFree, bool Bounded>
 int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
-        const unsigned char* block_end, const unsigned char* quad_end) {
+        const unsigned char* block_end) {
   const auto byte_at = [end](const unsigned char* p) -> unsigned char {
     return Bounded && p == end ? '\0' : *p;
   };
@@ -95,23 +88,14 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
   StateSet<W> live = start_state<W>();
   unsigned before = kAtStart;
-  StateSet<W> previous_live{};
-  unsigned char previous_byte = '\0';
   for (;;) {
+    const StateSet<W> entering = live;
     live = pass_boundary(
         live, ContextFree ? t.passable[0] : t.passable[before | unsigned{t.kind[c]} << kKindShift]);
     if (holds_end(live, t)) return 1;
     if (c == '\0') return 0;
-    if constexpr (ContextFree) {
-      // The byte before took the same live states to themselves, so every
-      // further byte of this run does too: on to the run's last byte.
-      if (c == previous_byte && same_states(live, previous_live)) {
-        while ((!Bounded || s + 1 != end) && s[1] == c) ++s;
-      }
-      previous_byte = c;
-      previous_live = live;
-    }
     live = after_byte(live, t.moves[c]);
+    const unsigned char taken = c;
     c = byte_at(++s);
     if (!any_state(live) && t.starts[c] == 0) {
       // Nothing live: no match can start before the next start byte, or
@@ -122,12 +106,20 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
         if (hit == nullptr) return 0;  // the terminator, with nothing live
         s = reinterpret_cast<const unsigned char*>(hit);
       } else {
-        s = next_start<Bounded>(t, s + 1, end, block_end, quad_end);
+        s = next_start<Bounded>(t, s + 1, end, block_end);
       }
       c = byte_at(s);
     }
     if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
     live.word(0) |= c != '\0' ? 1u : 0u;  // a new start at every character
+    if constexpr (ContextFree) {
+      // The byte took the live states back to what they were before it,
+      // so every further byte of its run does too: on to the run's last
+      // byte, which is taken as usual.
+      if (c == taken && same_states(live, entering)) {
+        while ((!Bounded || s + 1 != end) && s[1] == c) ++s;
+      }
+    }
   }
 }
 
@@ -135,12 +127,11 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
 // that the one-word pass, inlined where it is asked, stays as lean as it is.
 template <bool Bounded>
 [[gnu::noinline]] int run_several_words(const RecogniserTables& t, const unsigned char* s,
-                                        const unsigned char* end, const unsigned char* block_end,
-                                        const unsigned char* quad_end) {
+                                        const unsigned char* end, const unsigned char* block_end) {
   const auto by = [&](auto words) {
     constexpr std::size_t kWords = decltype(words)::value;
-    return t.context_free ? run<kWords, true, Bounded>(t, s, end, block_end, quad_end)
-                          : run<kWords, false, Bounded>(t, s, end, block_end, quad_end);
+    return t.context_free ? run<kWords, true, Bounded>(t, s, end, block_end)
+                          : run<kWords, false, Bounded>(t, s, end, block_end);
   };
   switch (t.words) {
     case 2:
@@ -157,10 +148,10 @@ template <bool Bounded>
 // run with the word count of the tables.
 template <bool Bounded>
 int run_by_words(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
-                 const unsigned char* block_end, const unsigned char* quad_end) {
-  if (t.words != 1) return run_several_words<Bounded>(t, s, end, block_end, quad_end);
-  return t.context_free ? run<1, true, Bounded>(t, s, end, block_end, quad_end)
-                        : run<1, false, Bounded>(t, s, end, block_end, quad_end);
+                 const unsigned char* block_end) {
+  if (t.words != 1) return run_several_words<Bounded>(t, s, end, block_end);
+  return t.context_free ? run<1, true, Bounded>(t, s, end, block_end)
+                        : run<1, false, Bounded>(t, s, end, block_end);
 }
 
 // Fills t.starts. A match starts at a position past the first only when the
@@ -274,22 +265,16 @@ int recognise(const char* subject, std::size_t readable) {
   if (t.first_start_matches) return t.bol_led || *subject != '\0' ? 1 : 0;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const unsigned char* block_end = readable >= kBlockBytes ? s + readable - (kBlockBytes - 1) : s;
-  const unsigned char* quad_end = readable >= 4 ? s + readable - 3 : s;
-  return run_by_words<false>(t, s, nullptr, block_end, quad_end);
+  return run_by_words<false>(t, s, nullptr, block_end);
 }
 
 namespace {
 
-// Where, from s, sixteen or four bytes may be read at once when those up to
+// Where, from s, sixteen bytes may be read at once when those up to
 // readable_end may be read.
-struct ReadLimits {
-  const unsigned char* block_end;
-  const unsigned char* quad_end;
-};
-ReadLimits read_limits(const unsigned char* s, const unsigned char* readable_end) {
+const unsigned char* block_end_for(const unsigned char* s, const unsigned char* readable_end) {
   const auto readable = static_cast<std::size_t>(readable_end - s);
-  return {readable >= kBlockBytes ? readable_end - (kBlockBytes - 1) : s,
-          readable >= 4 ? readable_end - 3 : s};
+  return readable >= kBlockBytes ? readable_end - (kBlockBytes - 1) : s;
 }
 
 }  // namespace
@@ -298,8 +283,8 @@ int recognise_until(const char* subject, const char* end, const char* readable_e
   const RecogniserTables& t = program_facts.recogniser;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const auto* e = reinterpret_cast<const unsigned char*>(end);
-  const ReadLimits limits = read_limits(s, reinterpret_cast<const unsigned char*>(readable_end));
-  return run_by_words<true>(t, s, e, limits.block_end, limits.quad_end);
+  return run_by_words<true>(t, s, e,
+                            block_end_for(s, reinterpret_cast<const unsigned char*>(readable_end)));
 }
 
 }  // namespace varlok
