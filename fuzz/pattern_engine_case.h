@@ -7,7 +7,10 @@
 // it lies in a larger buffer, and, through a fold map, on the subject
 // folded; a subject it matches must hold one of the program's start pairs.
 // Beyond the backtracker's budget the recogniser's three entries must still
-// agree with each other.
+// agree with each other. A pattern whose program fits one word of the
+// recogniser's states is then written out again and again until it takes
+// several, and the subjects searched once more, so that the word edges of
+// long programs get the same checks.
 //
 // Input layout: the pattern up to the first NUL byte, then the subjects, one
 // per NUL-separated segment (at most 255 bytes each, at most 8 of them):
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/program_check.h"
@@ -163,6 +167,55 @@ inline const char* search_both_ways(const char* subject, std::size_t length,
   return check_recogniser(subject, length, result);
 }
 
+// Searches every subject of the input, from offset at, with the program now
+// compiled.
+inline const char* search_subjects(const std::uint8_t* data, std::size_t size, std::size_t at,
+                                   const ProgramShape& shape) {
+  for (std::size_t count = 0; at <= size && count < kMaxSubjects; ++count) {
+    std::size_t length = 0;
+    while (at + length < size && data[at + length] != 0) ++length;
+    const std::size_t used = length < kMaxSubjectLength ? length : kMaxSubjectLength;
+    const std::unique_ptr<char[]> subject = exact_copy(data + at, used);
+    if (const char* fault = search_both_ways(subject.get(), used, shape)) return fault;
+    at += length + 1;
+  }
+  return nullptr;
+}
+
+// The recogniser's states of the program now compiled, its OP_END left
+// out: its instructions other than groups.
+inline std::size_t recogniser_states() {
+  std::size_t states = 0;
+  for (std::size_t at = 0; pattern_program[at] != OP_END;
+       at += instruction_size(pattern_program + at)) {
+    if (pattern_program[at] != OP_GROUP_BEGIN && pattern_program[at] != OP_GROUP_END) ++states;
+  }
+  return states;
+}
+
+// The pattern written out as many times as its program takes to need more
+// than one word of the recogniser's states; then, when that compiles, the
+// same subjects with that program.
+inline const char* run_long_form(const char* pattern, const std::uint8_t* data, std::size_t size,
+                                 std::size_t at) {
+  const std::size_t states = recogniser_states();
+  if (states == 0) return nullptr;
+  std::string text;
+  for (std::size_t copies = 63 / states + 1; copies > 0; --copies) text += pattern;
+  const std::unique_ptr<char[]> copy =
+      exact_copy(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  ProgramShape shape;
+  const char* message = re_compile(copy.get());
+  if (const char* fault = check_compile_result(message, false, &shape)) return fault;
+  // Copies may read differently side by side ("a\\" twice is "a\\a\\"), and
+  // so stay within one word.
+  if (message != nullptr || !recogniser_holds_program() ||
+      current_program_facts().recogniser.words < 2) {
+    return nullptr;
+  }
+  return search_subjects(data, size, at, shape);
+}
+
 inline const char* run_pattern_engine_case(const std::uint8_t* data, std::size_t size) {
   reset_pattern_engine();
   const void* nul = std::memchr(data, 0, size);
@@ -175,17 +228,12 @@ inline const char* run_pattern_engine_case(const std::uint8_t* data, std::size_t
   if (const char* fault = check_compile_result(message, pattern_length == 0, &shape)) {
     return fault;
   }
-
-  std::size_t at = pattern_length + 1;
-  for (std::size_t count = 0; at <= size && count < kMaxSubjects; ++count) {
-    std::size_t length = 0;
-    while (at + length < size && data[at + length] != 0) ++length;
-    const std::size_t used = length < kMaxSubjectLength ? length : kMaxSubjectLength;
-    const std::unique_ptr<char[]> subject = exact_copy(data + at, used);
-    if (const char* fault = search_both_ways(subject.get(), used, shape)) return fault;
-    at += length + 1;
+  if (const char* fault = search_subjects(data, size, pattern_length + 1, shape)) return fault;
+  if (message != nullptr || !recogniser_holds_program() ||
+      current_program_facts().recogniser.words > 1) {
+    return nullptr;
   }
-  return nullptr;
+  return run_long_form(pattern.get(), data, size, pattern_length + 1);
 }
 
 }  // namespace varlok::fuzz
