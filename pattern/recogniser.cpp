@@ -32,8 +32,6 @@ Boundary boundary_of(unsigned ctx) {
           static_cast<ByteKind>(ctx >> kKindShift)};
 }
 
-using WideStates = StateSet<kRecogniserWords>;
-
 // Only the start state.
 template <std::size_t W>
 StateSet<W> start_state() {
@@ -128,21 +126,11 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
 template <bool Bounded>
 [[gnu::noinline]] int run_several_words(const RecogniserTables& t, const unsigned char* s,
                                         const unsigned char* end, const unsigned char* block_end) {
-  const auto by = [&](auto words) {
+  return with_word_count(t.words, [&](auto words) {
     constexpr std::size_t kWords = decltype(words)::value;
     return t.context_free ? run<kWords, true, Bounded>(t, s, end, block_end)
                           : run<kWords, false, Bounded>(t, s, end, block_end);
-  };
-  switch (t.words) {
-    case 2:
-      return by(std::integral_constant<std::size_t, 2>{});
-    case 4:
-      return by(std::integral_constant<std::size_t, 4>{});
-    case 8:
-      return by(std::integral_constant<std::size_t, 8>{});
-    default:
-      return by(std::integral_constant<std::size_t, kRecogniserWords>{});
-  }
+  });
 }
 
 // run with the word count of the tables.
@@ -157,12 +145,13 @@ int run_by_words(const RecogniserTables& t, const unsigned char* s, const unsign
 // Fills t.starts. A match starts at a position past the first only when the
 // start state, passed on by that boundary, takes the byte there, or reaches
 // the end state at once; the terminator is never a start.
+template <std::size_t W>
 void note_start_bytes(RecogniserTables& t) {
-  WideStates from_start{};  // live after the start state's first boundary
+  StateSet<W> from_start{};  // live after the start state's first boundary
   bool start_matches = false;
   for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
     if ((ctx & kAtStart) != 0 || ctx >> kKindShift == kTerminator) continue;
-    const WideStates live = pass_boundary(start_state<kRecogniserWords>(), t.passable[ctx]);
+    const StateSet<W> live = pass_boundary(start_state<W>(), t.passable[ctx]);
     start_matches = start_matches || holds_end(live, t);
     add_states(from_start, live);
   }
@@ -185,12 +174,13 @@ void note_start_bytes(RecogniserTables& t) {
 // Fills t.first_start_matches: the start state, passed on by the first
 // boundary, holds the end state in every context that boundary can have.
 // Only a program led by OP_BOL is tried in an empty subject.
+template <std::size_t W>
 void note_first_start(RecogniserTables& t) {
   t.first_start_matches = true;
   for (unsigned ctx = kAtStart; ctx < kContexts; ctx += 4) {
     const unsigned after = ctx >> kKindShift;
     if (after > kTerminator || (after == kTerminator && !t.bol_led)) continue;
-    const WideStates live = pass_boundary(start_state<kRecogniserWords>(), t.passable[ctx]);
+    const StateSet<W> live = pass_boundary(start_state<W>(), t.passable[ctx]);
     t.first_start_matches = t.first_start_matches && holds_end(live, t);
   }
 }
@@ -206,7 +196,22 @@ unsigned words_for(unsigned states) {
 
 bool build_recogniser_tables(const unsigned char* program, const unsigned char* byte_map,
                              RecogniserTables& t) {
-  t = RecogniserTables{};
+  // The states first, for the words they take: only those words of each
+  // table are cleared, filled and read.
+  unsigned states = 0;
+  for (const unsigned char* ap = program;; ap += instruction_size(ap)) {
+    const InstructionKind kind = kind_of(ap[0]);
+    if (kind == InstructionKind::group) continue;
+    // An instruction that is not a fixed set of bytes or a test.
+    if (kind == InstructionKind::reference || kind == InstructionKind::invalid) return false;
+    if (++states > kRecogniserStates) return false;
+    if (kind == InstructionKind::end) break;
+  }
+  t.words = words_for(states);
+  for (auto& moves : t.moves) std::memset(moves, 0, t.words * sizeof moves[0]);
+  std::memset(t.passable, 0, sizeof t.passable);
+  t.later_starts = false;
+  t.single_start = 0;
   t.bol_led = program[0] == OP_BOL;
   const auto read = [byte_map](unsigned b) {
     return byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
@@ -223,12 +228,6 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
       t.end_bit = bit;
       break;
     }
-    // No state left for OP_END, or an instruction that is not a fixed set
-    // of bytes or a test.
-    if (state + 1 == kRecogniserStates || kind == InstructionKind::reference ||
-        kind == InstructionKind::invalid) {
-      return false;
-    }
     const bool closure = kind == InstructionKind::closure;
     const unsigned char* item = closure ? ap + 1 : ap;
     if (kind_of(item[0]) == InstructionKind::item) {
@@ -243,15 +242,16 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
     }
     ++state;
   }
-  t.words = words_for(state + 1);
   t.context_free = true;
   for (unsigned ctx = 1; ctx < kContexts; ++ctx) {
     if (std::memcmp(t.passable[ctx], t.passable[0], sizeof t.passable[0]) != 0) {
       t.context_free = false;
     }
   }
-  note_start_bytes(t);
-  note_first_start(t);
+  with_word_count(t.words, [&t](auto words) {
+    note_start_bytes<decltype(words)::value>(t);
+    note_first_start<decltype(words)::value>(t);
+  });
   return true;
 }
 
