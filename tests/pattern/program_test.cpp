@@ -77,7 +77,8 @@ TEST_F(PatternProgram, AOneMemberClassHoldsItsLowSevenBits) {
       ASSERT_EQ(re_compile(pattern.c_str()), nullptr);
       for (unsigned c = 1; c < 256; ++c) {
         const bool same_bits = (c & 0x7F) == (m & 0x7F);
-        ASSERT_EQ(item_accepts(pattern_program, static_cast<unsigned char>(c)), same_bits != negated)
+        ASSERT_EQ(item_accepts(pattern_program, static_cast<unsigned char>(c)),
+                  same_bits != negated)
             << "byte " << c << (negated ? ", negated" : "");
       }
       ASSERT_FALSE(item_accepts(pattern_program, '\0'));
