@@ -381,7 +381,7 @@ long_programs() {
   local lines=$((quick ? 10000 : 100000))
   local a_lines=$data/heavy-$lines.idx
   local short long longest
-  short=$(printf 'aa*%.0s' $(seq 4))a*b
+  short="$(printf 'aa*%.0s' $(seq 4))a*b"
   long=$(printf 'aa*%.0s' $(seq 40))b
   longest=$(printf 'aa*%.0s' $(seq 150))b
   local index name
