@@ -117,7 +117,17 @@ inline const unsigned char* fold_map() {
   return map;
 }
 
-inline const char* check_recogniser(const char* subject, std::size_t length, int result) {
+// The subjects to search again through the fold map, with re_exec's result
+// on each folded, so that the tables are rebuilt for the map once for all
+// of them.
+struct FoldChecks {
+  std::unique_ptr<char[]> subject[kMaxSubjects];
+  int folded_result[kMaxSubjects] = {};
+  std::size_t count = 0;
+};
+
+inline const char* check_recogniser(const char* subject, std::size_t length, int result,
+                                    FoldChecks& folds) {
   if (!recogniser_holds_program()) return nullptr;
   if (recognise(subject) != result || recognise(subject, length + 1) != result) {
     return "recogniser and re_exec disagree";
@@ -141,16 +151,26 @@ inline const char* check_recogniser(const char* subject, std::size_t length, int
   for (std::size_t i = 0; i < length; ++i) {
     folded[i] = static_cast<char>(map[static_cast<unsigned char>(folded[i])]);
   }
-  const int folded_result = re_exec(folded.get());
-  set_recogniser_byte_map(map);
-  const int recognised = recognise(subject);
-  set_recogniser_byte_map(nullptr);
-  if (recognised != folded_result) return "recogniser through the fold map and re_exec disagree";
+  folds.folded_result[folds.count] = re_exec(folded.get());
+  folds.subject[folds.count++] = exact_copy(reinterpret_cast<const std::uint8_t*>(subject), length);
   return nullptr;
 }
 
+inline const char* check_folded(FoldChecks& folds) {
+  if (folds.count == 0) return nullptr;
+  set_recogniser_byte_map(fold_map());
+  const char* fault = nullptr;
+  for (std::size_t i = 0; i < folds.count && fault == nullptr; ++i) {
+    if (recognise(folds.subject[i].get()) != folds.folded_result[i]) {
+      fault = "recogniser through the fold map and re_exec disagree";
+    }
+  }
+  set_recogniser_byte_map(nullptr);
+  return fault;
+}
+
 inline const char* search_both_ways(const char* subject, std::size_t length,
-                                    const ProgramShape& shape) {
+                                    const ProgramShape& shape, FoldChecks& folds) {
   if (!within_budget(length, shape.closures)) {
     if (!recogniser_holds_program()) return nullptr;
     const std::unique_ptr<char[]> buffer =
@@ -164,22 +184,23 @@ inline const char* search_both_ways(const char* subject, std::size_t length,
   }
   const int result = re_exec(subject);
   if (const char* fault = check_search(subject, length, shape, result)) return fault;
-  return check_recogniser(subject, length, result);
+  return check_recogniser(subject, length, result, folds);
 }
 
 // Searches every subject of the input, from offset at, with the program now
 // compiled.
 inline const char* search_subjects(const std::uint8_t* data, std::size_t size, std::size_t at,
                                    const ProgramShape& shape) {
+  FoldChecks folds;
   for (std::size_t count = 0; at <= size && count < kMaxSubjects; ++count) {
     std::size_t length = 0;
     while (at + length < size && data[at + length] != 0) ++length;
     const std::size_t used = length < kMaxSubjectLength ? length : kMaxSubjectLength;
     const std::unique_ptr<char[]> subject = exact_copy(data + at, used);
-    if (const char* fault = search_both_ways(subject.get(), used, shape)) return fault;
+    if (const char* fault = search_both_ways(subject.get(), used, shape, folds)) return fault;
     at += length + 1;
   }
-  return nullptr;
+  return check_folded(folds);
 }
 
 // The recogniser's states of the program now compiled, its OP_END left
