@@ -10,6 +10,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#include "base/byte_block.h"
+#include "base/byte_runs.h"
+#include "pattern/instruction_rules.h"
+#include "pattern/state_set.h"
 
 namespace varlok {
 namespace {
@@ -20,109 +26,76 @@ constexpr unsigned kAtStart = 1;
 constexpr unsigned kWordBefore = 2;
 constexpr unsigned kKindShift = 2;
 constexpr unsigned kContexts = 16;
-enum ByteKind : unsigned char { kOtherByte = 0, kWordByte = 1, kTerminator = 2 };
 
-// True when the one-character instruction at ap accepts byte c.
-bool item_accepts(const unsigned char* ap, unsigned char c) {
-  if (c == '\0') return false;
-  switch (ap[0]) {
-    case OP_CHAR:
-      return c == ap[1];
-    case OP_ANY:
-      return true;
-    default:  // OP_CLASS, OP_NCLASS
-      return class_has(ap + 1, c) == (ap[0] == OP_CLASS);
-  }
+Boundary boundary_of(unsigned ctx) {
+  return {(ctx & kAtStart) != 0, (ctx & kWordBefore) != 0,
+          static_cast<ByteKind>(ctx >> kKindShift)};
 }
 
-// True when the zero-width test op holds at a boundary of context ctx.
-bool test_holds(unsigned char op, unsigned ctx) {
-  const bool start = (ctx & kAtStart) != 0;
-  const bool word_before = (ctx & kWordBefore) != 0;
-  const unsigned after = ctx >> kKindShift;
-  switch (op) {
-    case OP_BOL:
-      return start;
-    case OP_EOL:
-      return after == kTerminator;
-    case OP_WORD_BEGIN:
-      return !word_before && after == kWordByte;
-    default:  // OP_WORD_END
-      return word_before && after != kWordByte;
-  }
+// Only the start state.
+template <std::size_t W>
+StateSet<W> start_state() {
+  StateSet<W> s{};
+  s.word(0) = 1;
+  return s;
 }
 
-unsigned char byte_kind(unsigned char c) {
-  if (c == '\0') return kTerminator;
-  return is_word_char(c) ? kWordByte : kOtherByte;
+template <std::size_t W>
+bool holds_end(const StateSet<W>& live, const RecogniserTables& t) {
+  return has_state(live, t.end_word, t.end_bit);
 }
 
-constexpr std::size_t kBlockBytes = ByteRuns::kLanes;
+constexpr std::size_t kBlockBytes = block::kBlockSize;
 // More start runs than this cost the skip more than a byte at a time.
 constexpr unsigned kStartRuns = 4;
 
 // True when one of the sixteen bytes from s is a start byte or the
 // terminator.
 bool block_has_start(const RecogniserTables& t, const unsigned char* s) {
-  return any_lane(lanes_in_runs(t.start_runs, s) | std::bit_cast<Lanes>(load_lanes(s) == Lanes{}));
+  const auto* p = reinterpret_cast<const char*>(s);
+  return block::mask_bits(lanes_in_runs(t.start_runs, p) |
+                          (block::load_block(p) == block::Bytes{})) != 0;
 }
 
 // The first start byte or terminator from s on (Bounded: end, when it
 // comes first, stands for the terminator). Below block_end sixteen bytes may
-// be read at once, below quad_end four.
+// be read at once.
 template <bool Bounded>
 const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s,
-                                const unsigned char* end, const unsigned char* block_end,
-                                const unsigned char* quad_end) {
-  const unsigned char* const starts = t.starts;
+                                const unsigned char* end, const unsigned char* block_end) {
   if (t.start_runs.count != 0) {
     while (s < block_end && !block_has_start(t, s)) s += kBlockBytes;
-  } else {
-    while (s < quad_end && (starts[s[0]] | starts[s[1]] | starts[s[2]] | starts[s[3]]) == 0) {
-      s += 4;
-    }
   }
-  // A block or quad with no start byte may have carried s past end.
+  // A block with no start byte may have carried s past end.
   if (Bounded && s > end) return end;
-  while ((!Bounded || s != end) && starts[*s] == 0) ++s;
+  while ((!Bounded || s != end) && t.starts[*s] == 0) ++s;
   return s;
 }
 
-// The pass, with the passable mask of each boundary looked up by its
-// context, or (ContextFree) the same one everywhere. Bounded: the subject
-// ends at end (or at a NUL before it), whose byte is never read. The skip
-// may read sixteen bytes at once below block_end, four below quad_end.
-template <bool ContextFree, bool Bounded>
+// The pass over W words of states, with the passable mask of each boundary
+// looked up by its context, or (ContextFree) the same one everywhere.
+// Bounded: the subject ends at end (or at a NUL before it), whose byte is
+// never read. The skip may read sixteen bytes at once below block_end.
+template <std::size_t W, bool ContextFree, bool Bounded>
 int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
-        const unsigned char* block_end, const unsigned char* quad_end) {
+        const unsigned char* block_end) {
   const auto byte_at = [end](const unsigned char* p) -> unsigned char {
     return Bounded && p == end ? '\0' : *p;
   };
   unsigned char c = byte_at(s);
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
-  std::uint64_t live = 1;
+  StateSet<W> live = start_state<W>();
   unsigned before = kAtStart;
-  std::uint64_t previous_live = 0;
-  unsigned char previous_byte = '\0';
   for (;;) {
-    const std::uint64_t pass =
-        ContextFree ? t.passable[0] : t.passable[before | unsigned{t.kind[c]} << kKindShift];
-    live = pass_boundary(live, pass);
-    if ((live & t.end_state) != 0) return 1;
+    const StateSet<W> entering = live;
+    live = pass_boundary(
+        live, ContextFree ? t.passable[0] : t.passable[before | unsigned{t.kind[c]} << kKindShift]);
+    if (holds_end(live, t)) return 1;
     if (c == '\0') return 0;
-    if constexpr (ContextFree) {
-      // The byte before took the same live states to themselves, so every
-      // further byte of this run does too: on to the run's last byte.
-      if (c == previous_byte && live == previous_live) {
-        while ((!Bounded || s + 1 != end) && s[1] == c) ++s;
-      }
-      previous_byte = c;
-      previous_live = live;
-    }
-    const RecogniserByte& m = t.bytes[c];
-    live = ((live & m.step) << 1) | (live & m.stay);
+    live = after_byte(live, t.moves[c]);
+    const unsigned char taken = c;
     c = byte_at(++s);
-    if (live == 0 && t.starts[c] == 0) {
+    if (!any_state(live) && t.starts[c] == 0) {
       // Nothing live: no match can start before the next start byte, or
       // ever, when the program has none past the first position.
       if (!t.later_starts) return 0;
@@ -131,30 +104,59 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
         if (hit == nullptr) return 0;  // the terminator, with nothing live
         s = reinterpret_cast<const unsigned char*>(hit);
       } else {
-        s = next_start<Bounded>(t, s + 1, end, block_end, quad_end);
+        s = next_start<Bounded>(t, s + 1, end, block_end);
       }
       c = byte_at(s);
     }
     if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
-    live |= c != '\0' ? 1u : 0u;  // a new start at every character
+    live.word(0) |= c != '\0' ? 1u : 0u;  // a new start at every character
+    if constexpr (ContextFree) {
+      // The byte took the live states back to what they were before it,
+      // so every further byte of its run does too: on to the run's last
+      // byte, which is taken as usual.
+      if (c == taken && same_states(live, entering)) {
+        while ((!Bounded || s + 1 != end) && s[1] == c) ++s;
+      }
+    }
   }
+}
+
+// run for a program of more than one word of states, kept out of line so
+// that the one-word pass, inlined where it is asked, stays as lean as it is.
+template <bool Bounded>
+[[gnu::noinline]] int run_several_words(const RecogniserTables& t, const unsigned char* s,
+                                        const unsigned char* end, const unsigned char* block_end) {
+  return with_word_count(t.words, [&](auto words) {
+    constexpr std::size_t kWords = decltype(words)::value;
+    return t.context_free ? run<kWords, true, Bounded>(t, s, end, block_end)
+                          : run<kWords, false, Bounded>(t, s, end, block_end);
+  });
+}
+
+// run with the word count of the tables.
+template <bool Bounded>
+int run_by_words(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
+                 const unsigned char* block_end) {
+  if (t.words != 1) return run_several_words<Bounded>(t, s, end, block_end);
+  return t.context_free ? run<1, true, Bounded>(t, s, end, block_end)
+                        : run<1, false, Bounded>(t, s, end, block_end);
 }
 
 // Fills t.starts. A match starts at a position past the first only when the
 // start state, passed on by that boundary, takes the byte there, or reaches
 // the end state at once; the terminator is never a start.
+template <std::size_t W>
 void note_start_bytes(RecogniserTables& t) {
-  std::uint64_t from_start = 0;  // live after the start state's first byte
+  StateSet<W> from_start{};  // live after the start state's first boundary
   bool start_matches = false;
   for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
     if ((ctx & kAtStart) != 0 || ctx >> kKindShift == kTerminator) continue;
-    const std::uint64_t live = pass_boundary(1, t.passable[ctx]);
-    start_matches = start_matches || (live & t.end_state) != 0;
-    from_start |= live;
+    const StateSet<W> live = pass_boundary(start_state<W>(), t.passable[ctx]);
+    start_matches = start_matches || holds_end(live, t);
+    add_states(from_start, live);
   }
   for (unsigned b = 0; b < 256; ++b) {
-    const bool takes = (from_start & (t.bytes[b].step | t.bytes[b].stay)) != 0;
-    t.starts[b] = b == 0 || start_matches || takes ? 1 : 0;
+    t.starts[b] = b == 0 || start_matches || takes_byte(from_start, t.moves[b]) ? 1 : 0;
     t.later_starts = t.later_starts || (b != 0 && t.starts[b] != 0);
   }
   unsigned count = 0;
@@ -164,79 +166,92 @@ void note_start_bytes(RecogniserTables& t) {
     t.single_start = static_cast<unsigned char>(b);
   }
   if (count != 1) t.single_start = 0;
-  // The start bytes as runs of consecutive values, of their low seven bits
-  // when the upper half repeats the lower.
-  bool low7 = t.starts[0x80] == 0;
-  for (unsigned b = 1; b < 128; ++b) low7 = low7 && t.starts[b] == t.starts[b + 128];
-  set_run_form(t.start_runs, low7 ? 0x7F : 0xFF, 0);
-  const unsigned top = low7 ? 128 : 256;
-  unsigned runs = 0;
-  for (unsigned b = 1; b < top; ++b) {
-    if (t.starts[b] == 0 || (b > 1 && t.starts[b - 1] != 0)) continue;  // inside a run
-    if (runs == kStartRuns) {
-      t.start_runs.count = 0;
-      return;
-    }
-    unsigned last = b;
-    while (last + 1 < top && t.starts[last + 1] != 0) ++last;
-    set_run(t.start_runs, runs++, b, last);
-  }
-  t.start_runs.count = static_cast<unsigned char>(runs);
+  bool set[256];
+  for (unsigned b = 0; b < 256; ++b) set[b] = b != 0 && t.starts[b] != 0;
+  hold_as_runs(set, kStartRuns, 256, t.start_runs);
 }
 
 // Fills t.first_start_matches: the start state, passed on by the first
 // boundary, holds the end state in every context that boundary can have.
 // Only a program led by OP_BOL is tried in an empty subject.
+template <std::size_t W>
 void note_first_start(RecogniserTables& t) {
   t.first_start_matches = true;
   for (unsigned ctx = kAtStart; ctx < kContexts; ctx += 4) {
     const unsigned after = ctx >> kKindShift;
     if (after > kTerminator || (after == kTerminator && !t.bol_led)) continue;
-    const std::uint64_t live = pass_boundary(1, t.passable[ctx]);
-    t.first_start_matches = t.first_start_matches && (live & t.end_state) != 0;
+    const StateSet<W> live = pass_boundary(start_state<W>(), t.passable[ctx]);
+    t.first_start_matches = t.first_start_matches && holds_end(live, t);
   }
+}
+
+// The fewest words, of 1, 2, 4, 8 and 16, that hold the given states.
+unsigned words_for(unsigned states) {
+  unsigned words = 1;
+  while (words * 64 < states) words *= 2;
+  return words;
 }
 
 }  // namespace
 
 bool build_recogniser_tables(const unsigned char* program, const unsigned char* byte_map,
                              RecogniserTables& t) {
-  t = RecogniserTables{};
-  t.bol_led = program[0] == OP_BOL;
-  for (unsigned b = 0; b < 256; ++b) {
-    t.kind[b] = byte_kind(byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b));
+  // The states first, for the words they take: only those words of each
+  // table are cleared, filled and read.
+  unsigned states = 0;
+  for (const unsigned char* ap = program;; ap += instruction_size(ap)) {
+    const InstructionKind kind = kind_of(ap[0]);
+    if (kind == InstructionKind::group) continue;
+    // An instruction that is not a fixed set of bytes or a test.
+    if (kind == InstructionKind::reference || kind == InstructionKind::invalid) return false;
+    if (++states > kRecogniserStates) return false;
+    if (kind == InstructionKind::end) break;
   }
+  t.words = words_for(states);
+  for (auto& moves : t.moves) std::memset(moves, 0, t.words * sizeof moves[0]);
+  std::memset(t.passable, 0, sizeof t.passable);
+  t.later_starts = false;
+  t.single_start = 0;
+  t.bol_led = program[0] == OP_BOL;
+  const auto read = [byte_map](unsigned b) {
+    return byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
+  };
+  for (unsigned b = 0; b < 256; ++b) t.kind[b] = byte_kind(read(b));
   unsigned state = 0;
   for (const unsigned char* ap = program;; ap += instruction_size(ap)) {
-    const unsigned char op = ap[0];
-    if (op == OP_GROUP_BEGIN || op == OP_GROUP_END) continue;
-    const std::uint64_t bit = std::uint64_t{1} << state;
-    if (op == OP_END) {
-      t.end_state = bit;
+    const InstructionKind kind = kind_of(ap[0]);
+    if (kind == InstructionKind::group) continue;
+    const unsigned word = state / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (state % 64);
+    if (kind == InstructionKind::end) {
+      t.end_word = word;
+      t.end_bit = bit;
       break;
     }
-    if (state + 1 == kRecogniserStates) return false;  // no state left for OP_END
-    const bool closure = op == OP_CLOSURE;
+    const bool closure = kind == InstructionKind::closure;
     const unsigned char* item = closure ? ap + 1 : ap;
-    if (atom_size(item[0]) != 0) {
+    if (kind_of(item[0]) == InstructionKind::item) {
       for (unsigned b = 1; b < 256; ++b) {
-        const unsigned char read =
-            byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
-        if (!item_accepts(item, read)) continue;
-        (closure ? t.bytes[b].stay : t.bytes[b].step) |= bit;
+        if (item_accepts(item, read(b))) t.moves[b][word][closure ? 1 : 0] |= bit;
       }
     }
     for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
-      if (closure || (atom_size(op) == 0 && test_holds(op, ctx))) t.passable[ctx] |= bit;
+      if (closure || (kind == InstructionKind::test && test_holds(ap[0], boundary_of(ctx)))) {
+        t.passable[ctx][word] |= bit;
+      }
     }
     ++state;
   }
   t.context_free = true;
   for (unsigned ctx = 1; ctx < kContexts; ++ctx) {
-    if (t.passable[ctx] != t.passable[0]) t.context_free = false;
+    if (std::memcmp(t.passable[ctx], t.passable[0], sizeof t.passable[0]) != 0) {
+      t.context_free = false;
+    }
   }
-  note_start_bytes(t);
-  note_first_start(t);
+  with_word_count(t.words, [&t](auto words) {
+    note_start_bytes<decltype(words)::value>(t);
+    note_first_start<decltype(words)::value>(t);
+  });
   return true;
 }
 
@@ -250,23 +265,16 @@ int recognise(const char* subject, std::size_t readable) {
   if (t.first_start_matches) return t.bol_led || *subject != '\0' ? 1 : 0;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const unsigned char* block_end = readable >= kBlockBytes ? s + readable - (kBlockBytes - 1) : s;
-  const unsigned char* quad_end = readable >= 4 ? s + readable - 3 : s;
-  return t.context_free ? run<true, false>(t, s, nullptr, block_end, quad_end)
-                        : run<false, false>(t, s, nullptr, block_end, quad_end);
+  return run_by_words<false>(t, s, nullptr, block_end);
 }
 
 namespace {
 
-// Where, from s, sixteen or four bytes may be read at once when those up to
+// Where, from s, sixteen bytes may be read at once when those up to
 // readable_end may be read.
-struct ReadLimits {
-  const unsigned char* block_end;
-  const unsigned char* quad_end;
-};
-ReadLimits read_limits(const unsigned char* s, const unsigned char* readable_end) {
+const unsigned char* block_end_for(const unsigned char* s, const unsigned char* readable_end) {
   const auto readable = static_cast<std::size_t>(readable_end - s);
-  return {readable >= kBlockBytes ? readable_end - (kBlockBytes - 1) : s,
-          readable >= 4 ? readable_end - 3 : s};
+  return readable >= kBlockBytes ? readable_end - (kBlockBytes - 1) : s;
 }
 
 }  // namespace
@@ -275,9 +283,8 @@ int recognise_until(const char* subject, const char* end, const char* readable_e
   const RecogniserTables& t = program_facts.recogniser;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const auto* e = reinterpret_cast<const unsigned char*>(end);
-  const ReadLimits limits = read_limits(s, reinterpret_cast<const unsigned char*>(readable_end));
-  return t.context_free ? run<true, true>(t, s, e, limits.block_end, limits.quad_end)
-                        : run<false, true>(t, s, e, limits.block_end, limits.quad_end);
+  return run_by_words<true>(t, s, e,
+                            block_end_for(s, reinterpret_cast<const unsigned char*>(readable_end)));
 }
 
 }  // namespace varlok

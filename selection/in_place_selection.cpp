@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/byte_runs.h"
 #include "base/find_byte.h"
 #include "base/line_buffer.h"
 #include "base/path_counters.h"
-#include "pattern/byte_runs.h"
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
 #include "pattern/start_pairs.h"

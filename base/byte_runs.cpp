@@ -1,0 +1,65 @@
+// The builder of byte runs (see byte_runs.h).
+//
+//   {'a', 'c', 'e', 0xE1} with most_runs 2: exact form a, c, e, 0xE1 (four
+//   runs); low seven bits a, c, e (three); joined to a..c, e
+//
+// Tests: tests/base/byte_runs_test.cpp.
+#include "base/byte_runs.h"
+
+namespace varlok {
+
+bool hold_as_runs(const bool (&set)[256], unsigned most_runs, unsigned most_values,
+                  ByteRuns& runs) {
+  struct Run {
+    unsigned low, last;
+  };
+  struct Form {
+    unsigned char mask, case_bit;
+    unsigned count;
+    Run found[256];
+  };
+  runs.count = 0;
+  if (set[0] || most_runs == 0 || most_runs > ByteRuns::kRuns) return false;
+  Form forms[] = {{0xFF, 0, 0, {}}, {0x7F, 0, 0, {}}, {0x7F, 0x20, 0, {}}};
+  Form* best = nullptr;
+  for (Form& form : forms) {
+    // Byte 0x80 has the low seven bits of the terminator: no run may hold
+    // value 0, so that form cannot take it.
+    if (form.mask == 0x7F && form.case_bit == 0 && set[0x80]) continue;
+    bool values[256] = {};
+    for (unsigned b = 1; b < 256; ++b) {
+      if (set[b]) values[(b & form.mask) | form.case_bit] = true;
+    }
+    for (unsigned v = 1; v < 256; ++v) {
+      if (!values[v]) continue;
+      if (values[v - 1]) {
+        form.found[form.count - 1].last = v;
+      } else {
+        form.found[form.count++] = {v, v};
+      }
+    }
+    if (best == nullptr || form.count < best->count) best = &form;
+  }
+  Form& form = *best;
+  while (form.count > most_runs) {
+    unsigned nearest = 0;
+    for (unsigned i = 1; i + 1 < form.count; ++i) {
+      if (form.found[i + 1].low - form.found[i].last <
+          form.found[nearest + 1].low - form.found[nearest].last) {
+        nearest = i;
+      }
+    }
+    form.found[nearest].last = form.found[nearest + 1].last;
+    for (unsigned i = nearest + 1; i + 1 < form.count; ++i) form.found[i] = form.found[i + 1];
+    --form.count;
+  }
+  unsigned values = 0;
+  for (unsigned i = 0; i < form.count; ++i) values += form.found[i].last - form.found[i].low + 1;
+  if (form.count == 0 || values > most_values) return false;
+  set_run_form(runs, form.mask, form.case_bit);
+  for (unsigned i = 0; i < form.count; ++i) set_run(runs, i, form.found[i].low, form.found[i].last);
+  runs.count = static_cast<unsigned char>(form.count);
+  return true;
+}
+
+}  // namespace varlok

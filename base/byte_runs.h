@@ -1,0 +1,84 @@
+// A set of byte values as a few runs of consecutive values, tested sixteen
+// bytes at a time: the kernel behind every skip that looks for "a byte of
+// this set" in a block (the recogniser's start bytes, the first and second
+// bytes of the start pairs).
+//
+//   set {'Q', 'X'..'Z'}: runs Q..Q and X..Z; lanes_in_runs on "AXBQ..." sets
+//   lanes 1 and 3
+//
+// Byte b is in the runs when v = (b & mask) | case_bit lies in one of them:
+// a mask of 0x7F tests the low seven bits (a class's bytes from 128 on
+// repeat those below), a case bit of 0x20 a letter in either case. The
+// lanes are signed, so v and the bounds are kept less 128: a signed
+// comparison then orders them as the unsigned bytes they stand for. No run
+// starts at value 0, so its lower bound is one strict comparison.
+//
+// Tests: tests/base/byte_runs_test.cpp.
+#ifndef VARLOK_BASE_BYTE_RUNS_H
+#define VARLOK_BASE_BYTE_RUNS_H
+
+#include <cstring>
+
+#include "base/byte_block.h"
+
+namespace varlok {
+
+struct ByteRuns {
+  static constexpr unsigned kRuns = 8;  // the most runs a set is held in
+  unsigned char count;                  // 0: the set is not held here
+  block::Bytes mask;
+  block::Bytes case_bit;
+  block::Bytes below[kRuns];  // each run's first value less one, less 128
+  block::Bytes last[kRuns];   // and its last value, less 128
+};
+
+// Every lane of the block b.
+inline block::Bytes all_lanes(unsigned char b) {
+  block::Bytes lanes;
+  std::memset(&lanes, b, sizeof lanes);
+  return lanes;
+}
+
+// Sets the mask and case bit that every run of the set is tested with.
+inline void set_run_form(ByteRuns& runs, unsigned char mask, unsigned char case_bit) {
+  runs.mask = all_lanes(mask);
+  runs.case_bit = all_lanes(case_bit);
+}
+
+// Makes run i the values low (at least 1) to last.
+inline void set_run(ByteRuns& runs, unsigned i, unsigned low, unsigned last) {
+  runs.below[i] = all_lanes(static_cast<unsigned char>((low - 1) ^ 0x80u));
+  runs.last[i] = all_lanes(static_cast<unsigned char>(last ^ 0x80u));
+}
+
+// Each of the sixteen bytes from p that is in the set, as a set lane (-1).
+inline block::Bytes lanes_in_runs(const ByteRuns& runs, const char* p) {
+  const block::Bytes v = ((block::load_block(p) & runs.mask) | runs.case_bit) ^ all_lanes(0x80);
+  block::Bytes in{};
+  for (unsigned i = 0; i < runs.count; ++i) {
+    in |= (v > runs.below[i]) & ~(v > runs.last[i]);
+  }
+  return in;
+}
+
+// True when byte c is in the set: the lane test on one byte.
+inline bool in_runs(const ByteRuns& runs, unsigned char c) {
+  const auto v = static_cast<signed char>(((c & runs.mask[0]) | runs.case_bit[0]) ^ 0x80);
+  for (unsigned i = 0; i < runs.count; ++i) {
+    if (v > runs.below[i][0] && !(v > runs.last[i][0])) return true;
+  }
+  return false;
+}
+
+// Holds a superset of set in runs: the runs of its bytes as they are, of
+// their low seven bits, or of those with the case bit set too, whichever
+// needs the fewest, the more exact form first; while there are more than
+// most_runs (at most kRuns), the two nearest each other are joined. The
+// terminator, byte 0, is no member (a caller tests it apart). False, with
+// runs.count 0, for an empty set and for one that needs more than
+// most_values values, which would pass too many bytes for a skip to pay.
+bool hold_as_runs(const bool (&set)[256], unsigned most_runs, unsigned most_values, ByteRuns& runs);
+
+}  // namespace varlok
+
+#endif  // VARLOK_BASE_BYTE_RUNS_H
