@@ -74,12 +74,10 @@ bool skip_rejected_lines(LineReader& reader, const StartPairs* cr_pairs) {
 }  // namespace
 
 void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
-  // Cleared once: the record parse reads past the line's terminator, and
-  // what it finds there (older lines) must at least be set bytes.
-  char line[kLineBufferSize] = {};
   IndexRecord record;
   ListingState state;
   if (path == LinePath::plain) {
+    char line[kLineBufferSize];
     while (reader.read_line_plain(line) >= 0) {
       if (!select_line(line, fold)) continue;
       parse_record(line, record);
@@ -95,10 +93,10 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
   for (;;) {
     if (filter.active()) skip_lines_without_literal(reader, filter);
     const bool selected = in_place && skip_rejected_lines(reader, cr_pairs_if_any);
-    const int length = reader.read_line(line);
-    if (length < 0) break;
-    if (!selected && !select_line(line, static_cast<std::size_t>(length), fold)) continue;
-    parse_record_in_buffer(line, record);
+    structure::MarkedLine marked;
+    if (!reader.read_line(marked)) break;
+    if (!selected && !select_line(marked.text, marked.length, fold)) continue;
+    parse_record(marked, record);
     print_record(out, record, state);
   }
 }

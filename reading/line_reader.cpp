@@ -9,18 +9,26 @@
 #include <bit>
 #include <cstdint>
 
-#include "base/byte_block.h"
 #include "base/find_byte.h"
 #include "base/path_counters.h"
 
 namespace varlok {
 namespace {
 
+using structure::Class;
+
 constexpr char kCtrlZ = '\x1a';
 // The most characters a line delivers; the buffer holds the terminator too.
 constexpr std::size_t kMaxLength = kLineBufferSize - 1;
-// The bytes the quick read looks at: the longest line it takes and more.
-constexpr std::ptrdiff_t kQuickSpan = 128;
+// The raw bytes a quick line can span: 255 characters and a carriage
+// return dropped before the newline.
+constexpr std::size_t kQuickSpan = kMaxLength + 1;
+constexpr std::size_t kWords = kQuickSpan / structure::kStretch;
+
+// The bits of mask below bit end (0 to 64).
+std::uint64_t below(std::uint64_t mask, std::size_t end) {
+  return end >= 64 ? mask : mask & ((std::uint64_t{1} << end) - 1);
+}
 
 }  // namespace
 
@@ -36,9 +44,18 @@ bool LineReader::refill() {
     read_error_ = got < 0;
     return false;
   }
+  const auto size = static_cast<std::size_t>(got);
   next_ = block_;
   limit_ = block_ + got;
   block_has_cr_ = find_byte(block_, limit_, '\r') != limit_;
+  if (block_has_cr_) {
+    structure::classify<true>(block_, size, marks_);
+  } else {
+    structure::classify<false>(block_, size, marks_);
+  }
+  // Clear marks past the block's end, for a look past it from its last lines.
+  const std::size_t used = structure::stretches(size);
+  for (std::size_t s = used; s < used + kWords + 1; ++s) marks_[s] = structure::Marks{};
   ctrl_z_ = find_byte(block_, limit_, kCtrlZ);
   return true;
 }
@@ -49,55 +66,84 @@ const char* LineReader::next_ctrl_z() {
 }
 
 template <bool CrLf>
-int LineReader::read_quick_line(char (&line)[kLineBufferSize]) {
-  // The first newline (with CrLf, newline or carriage return) of the 128
-  // bytes, from two masks of 64, then the line copied with NULs after it:
-  // a fixed number of block steps, without a call or a branch on the line's
-  // length. Any other line goes on to read_line_plain.
-  constexpr std::size_t kBlocks = kQuickSpan / block::kBlockSize;
-  const auto is_end = [](block::Bytes b) {
-    if constexpr (CrLf) return (b == '\n') | (b == '\r');
-    return b == '\n';
+bool LineReader::read_quick_line(structure::MarkedLine& line) {
+  // The line's end from the newline masks of the next 256 bytes, a word at
+  // a time (the marks past the block's end are clear); then the Ctrl-Z
+  // and carriage-return masks of the bytes up to it, which must show none
+  // but, with CrLf, one right before the newline. Any other line goes to
+  // the plain read.
+  const auto at = static_cast<std::size_t>(next_ - block_);
+  std::size_t end = kQuickSpan;  // the newline's offset, or none
+  const std::uint64_t first = structure::bits_from(marks_, Class::kNewline, at);
+  if (first != 0) {
+    end = static_cast<std::size_t>(std::countr_zero(first));
+  } else {
+    for (std::size_t w = 1; w < kWords; ++w) {
+      const std::uint64_t newlines = structure::bits_from(marks_, Class::kNewline, at + 64 * w);
+      if (newlines != 0) {
+        end = 64 * w + static_cast<std::size_t>(std::countr_zero(newlines));
+        break;
+      }
+    }
+  }
+  // The bytes of class c among the first span.
+  const auto any_in = [&](Class c, std::size_t span) {
+    std::uint64_t found = 0;
+    for (std::size_t w = 0; w * 64 < span; ++w) {
+      found |= below(structure::bits_from(marks_, c, at + 64 * w), span - w * 64);
+    }
+    return found != 0;
   };
-  const std::uint64_t first = block::mark_bits<kBlocks / 2>(next_, is_end);
-  const std::uint64_t second = block::mark_bits<kBlocks / 2>(next_ + kQuickSpan / 2, is_end);
-  const auto end = first != 0 ? std::countr_zero(first) : 64 + std::countr_zero(second);
-  if (end >= kQuickSpan - 1) return read_line_plain(line);
-  const char* const from = next_;
-  if (!CrLf || from[end] == '\n') {
-    block::put_known_text<kBlocks>(line, from, static_cast<std::size_t>(end) + 1);
-    next_ += end + 1;
-    count_path(Path::quick_read);
-    return end + 1;
+  std::size_t length = end + 1;
+  bool crlf = false;
+  if (CrLf && end < kQuickSpan && end > 0 && block_[at + end - 1] == '\r') {
+    // Ending in carriage return and newline: no other carriage return may
+    // come before.
+    crlf = true;
+    length = end;
+    if (any_in(Class::kCarriageReturn, end - 1)) return read_marked_plain(line);
+  } else if (end >= kMaxLength) {
+    // No newline within 255 characters: a 255-character piece, when the
+    // block holds it.
+    length = kMaxLength;
+    if (static_cast<std::size_t>(limit_ - next_) < kMaxLength) return read_marked_plain(line);
+    if (CrLf && any_in(Class::kCarriageReturn, kMaxLength)) return read_marked_plain(line);
+  } else if (CrLf && any_in(Class::kCarriageReturn, end)) {
+    return read_marked_plain(line);
   }
-  // A carriage return: the line's end only with a newline right after it.
-  if (from[end + 1] != '\n') return read_line_plain(line);
-  block::put_known_text<kBlocks>(line, from, static_cast<std::size_t>(end));
-  line[end] = '\n';
-  next_ += end + 2;
+  const std::size_t span = crlf ? length + 1 : length;
+  if (any_in(Class::kStop, span)) return read_marked_plain(line);
+  // Ends the line where it lies: its last byte (a newline in place of a
+  // carriage return) and a NUL after it, the two bytes kept to be put back.
+  char* const text = block_ + at;
+  patched_ = text + length - 1;
+  std::memcpy(saved_, patched_, sizeof saved_);
+  if (crlf) patched_[0] = '\n';
+  patched_[1] = '\0';
+  next_ += span;
   count_path(Path::quick_read);
-  return end + 1;
+  line = {text, length, marks_, at};
+  return true;
 }
 
-int LineReader::read_line(char (&line)[kLineBufferSize]) {
-  // The quick read needs the 128 bytes from the line's start in the block,
-  // free of Ctrl-Z; the next Ctrl-Z is no further than the block's end.
-  if (ctrl_z_ - next_ >= kQuickSpan) {
-    return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
-  }
-  return read_line_near_ctrl_z(line);
-}
+template bool LineReader::read_quick_line<false>(structure::MarkedLine& line);
+template bool LineReader::read_quick_line<true>(structure::MarkedLine& line);
 
-int LineReader::read_line_near_ctrl_z(char (&line)[kLineBufferSize]) {
-  // Once the input has ended, the reading stands at or past the last
-  // Ctrl-Z found, so it always comes here.
-  if (!ended_ && next_ctrl_z() - next_ >= kQuickSpan) {
-    return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
-  }
-  return read_line_plain(line);
+bool LineReader::read_marked_plain(structure::MarkedLine& line) {
+  const int length = read_plain_into(line_);
+  if (length < 0) return false;
+  const auto size = static_cast<std::size_t>(length);
+  structure::classify(line_, size, line_marks_);
+  line = {line_, size, line_marks_, 0};
+  return true;
 }
 
 int LineReader::read_line_plain(char (&line)[kLineBufferSize]) {
+  return read_plain_into(line);
+}
+
+int LineReader::read_plain_into(char* line) {
+  restore_block();
   count_path(Path::plain_read);
   if (ended_) return -1;
   std::size_t length = 0;
@@ -123,6 +169,7 @@ int LineReader::read_line_plain(char (&line)[kLineBufferSize]) {
 }
 
 LineReader::Window LineReader::window() {
+  restore_block();
   if (ended_ || (next_ == limit_ && !refill())) return {next_, next_, false};
   return {next_, next_ctrl_z(), block_has_cr_};
 }

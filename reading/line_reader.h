@@ -6,13 +6,17 @@
 //   input "ab\r\ncd"  ->  "ab\n" (length 3), "cd" (length 2), then end
 //   input "x\x1ay\n"  ->  "x" (length 1), then end
 //
-// The input is read in large blocks. Two paths read a line. The quick one
-// takes the usual line, shorter than 127 characters, whole, with no Ctrl-Z
-// within 128 bytes and no carriage return but one right before its newline,
-// which is dropped: its end is found and the line copied sixteen bytes at a
-// time with a fixed number of steps. Every other line takes
-// read_line_plain, a byte at a time, which is also the reference the tests
-// compare the quick path with.
+// The input is read in large blocks, and each block is classified once by
+// the structural pass (base/structural_pass.h): its newlines, carriage
+// returns, quotes, commas, Ctrl-Z and NUL bytes as bit masks. Two paths
+// read a line. The quick one takes every line of up to 255 characters that
+// lies whole in the block, with no Ctrl-Z and no carriage return but one
+// right before its newline, and every 255-character piece of a longer line
+// without either: it finds the line's end from the masks and hands the line
+// over where it lies in the block, without copying it. Every other line (one
+// cut by the block's end, one with carriage returns to drop or a Ctrl-Z)
+// takes read_line_plain, a byte at a time, into a buffer of the reader's
+// own, which is also the reference the tests compare the quick path with.
 // A read error ends the input, and the partial line read at that moment is
 // dropped.
 //
@@ -25,8 +29,10 @@
 #define VARLOK_READING_LINE_READER_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "base/line_buffer.h"
+#include "base/structural_pass.h"
 #include "platform/platform.h"
 
 namespace varlok {
@@ -45,12 +51,25 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Fills line with the next line and a terminating NUL; returns its length
-  // (bytes delivered, NUL bytes included, carriage returns excluded), or -1
-  // at the end of the input. Once the end is met, every later call gives -1.
-  int read_line(char (&line)[kLineBufferSize]);
-  // The same, one byte at a time. Out of line, so that read_line's quick
-  // path stays small.
+  // The next line, with the marks of its bytes; false at the end of the
+  // input. Once the end is met, every later call gives false. The line's
+  // length counts the bytes delivered, NUL bytes included, carriage returns
+  // excluded, and a NUL follows them. The line stays valid, and its bytes
+  // as read, until the next call on the reader: a line handed over in the
+  // block has the byte after it (and, ending in carriage return and
+  // newline, those two) changed in the block to end it so, and the next
+  // call puts them back.
+  bool read_line(structure::MarkedLine& line) {
+    restore_block();
+    if (next_ == limit_ && !ended_) refill();
+    if (next_ != limit_ && !ended_) {
+      return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
+    }
+    return read_marked_plain(line);
+  }
+  // The next line into line, a byte at a time, with a terminating NUL;
+  // returns its length, or -1 at the end of the input. Out of line, so that
+  // read_line's quick path stays small.
   [[gnu::noinline]] int read_line_plain(char (&line)[kLineBufferSize]);
 
   // A stretch of buffered input: raw bytes, which hold no Ctrl-Z, and
@@ -64,6 +83,7 @@ class LineReader {
   // or to the end of the block. Reads the next block when the buffer is
   // used up; empty at the end of the input and when a Ctrl-Z stands at the
   // reading position. Carriage returns in it are still to be dropped.
+  // Ends the last line read.
   Window window();
   // Moves the reading position forward to at, which lies in the last
   // window (or is its end) and starts a line: the lines before it are
@@ -71,20 +91,34 @@ class LineReader {
   void skip_to(const char* at) { next_ = at; }
 
  private:
-  // Reads the next block; false at the end of the input or on a read error.
+  // Room past the block's bytes and past the line buffer's 256: the
+  // structural pass reads whole stretches of 64 bytes, and the record parse
+  // reads up to 128 bytes from a text's start and masks off what lies past
+  // the line.
+  static constexpr std::size_t kPadding = 512;
+
+  // Reads the next block and classifies it; false at the end of the input
+  // or on a read error.
   bool refill();
   // The first Ctrl-Z at or after next_ in the block, or limit_.
   const char* next_ctrl_z();
-  // read_line where the last Ctrl-Z found lies within 128 bytes, or has
-  // been passed: looks for the next one, then reads by whichever path
-  // applies. Out of line, so that read_line stays a test and a jump.
-  [[gnu::noinline]] int read_line_near_ctrl_z(char (&line)[kLineBufferSize]);
-  // read_line for a line whose end is a newline (and, with CrLf, a carriage
-  // return and a newline) within 127 bytes; read_line_plain for any other.
-  // One out-of-line copy for each kind of block, so that the usual line's
-  // path saves no registers.
+  // Puts back the bytes that the last line handed over in the block changed.
+  void restore_block() {
+    if (patched_ != nullptr) {
+      std::memcpy(patched_, saved_, sizeof saved_);
+      patched_ = nullptr;
+    }
+  }
+  // read_line from the block's masks for a line that lies whole in it;
+  // read_marked_plain for any other. One copy for each kind of block
+  // (CrLf: with carriage returns).
   template <bool CrLf>
-  [[gnu::noinline]] int read_quick_line(char (&line)[kLineBufferSize]);
+  bool read_quick_line(structure::MarkedLine& line);
+  // read_line by read_line_plain, into the reader's own line buffer, which
+  // is then classified for the line's marks.
+  [[gnu::noinline]] bool read_marked_plain(structure::MarkedLine& line);
+  // read_line_plain into the kLineBufferSize bytes at line.
+  int read_plain_into(char* line);
 
   platform::InputHandle input_;
   std::size_t block_size_;
@@ -99,7 +133,15 @@ class LineReader {
   // The next Ctrl-Z in the block (limit_ when none): no Ctrl-Z lies between
   // next_ and it while it is at or after next_.
   const char* ctrl_z_ = block_;
-  char block_[kBlockSize];
+  // The last byte of the line handed over in the block and the one after
+  // it, as they were before the line was ended there; null when none is.
+  char* patched_ = nullptr;
+  char saved_[2] = {};
+  char block_[kBlockSize + kPadding] = {};
+  // The block's marks, and clear ones past them for reads beyond its end.
+  structure::Marks marks_[structure::stretches(kBlockSize) + kPadding / structure::kStretch] = {};
+  char line_[kLineBufferSize + kPadding] = {};
+  structure::Marks line_marks_[structure::stretches(kLineBufferSize) + 1] = {};
 };
 
 }  // namespace varlok

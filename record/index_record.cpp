@@ -4,10 +4,10 @@
 //   "", file_name "X", extra_number 1, length 5, type_code -3, date 0, and
 //   stops at the 'x', so description keeps its old value.
 //
-// Two paths. The usual line, short and well formed, is parsed from bit
-// masks of its quotes and commas (MarkedParse): its items are found all at
-// once, and the texts are copied with a fixed number of stores. Every other
-// line, and every line given on its own rather than in a whole line buffer,
+// Two paths. The usual line, well formed, is parsed from the bit masks of
+// its quotes and commas that the structural pass made (MarkedParse): its
+// items are found by counting bits, and the texts are copied with a fixed
+// number of stores. Every other line, and every line given without marks,
 // takes the cursor parse, a byte at a time, which is also the reference the
 // tests compare the marked parse with.
 //
@@ -23,6 +23,7 @@
 
 #include "base/byte_block.h"
 #include "base/path_counters.h"
+#include "base/structural_pass.h"
 #include "base/word_scan.h"
 
 namespace varlok {
@@ -85,121 +86,172 @@ class Cursor {
   const char* at_;
 };
 
-// Index of the lowest set bit of bits, or 64 when there is none.
-unsigned lowest(std::uint64_t bits) {
-  return static_cast<unsigned>(std::countr_zero(bits));
-}
-
-// Every item of the usual line, found from bit masks of three windows of
-// the line buffer: the first 64 bytes, which must hold the first three
-// texts; 48 bytes from the comma after the file name, which then hold the
-// four numbers; and 64 bytes from the description's first character, which
-// must hold its end. The windows lie within the first 192 bytes.
+// The usual line parsed from the marks of its quotes and commas, which the
+// structural pass found: each item's place is a count of bits, and the
+// texts are copied with a fixed number of block stores.
 //
-// Applies only when the line has the whole form, with numbers of one to
-// eight plain digits and a description that is either closed by a quote or
-// not empty; run() returns false for every other line. Each step writes its
-// fields as soon as it has checked its part of the line, because the cursor
-// parse, which takes the items in order, would write the same values to
-// them before reaching anything after: when a later step hands the line to
-// the cursor parse, that parse writes those fields again, identically.
+// Applies only when the line has the whole form, holds no NUL, has texts
+// of fewer than 128 bytes and numbers of one to eight plain digits; run()
+// returns false for every other line. Each step writes its fields as soon
+// as it has checked its part of the line, because the cursor parse, which
+// takes the items in order, would write the same values to them before
+// reaching anything after: when a later step hands the line to the cursor
+// parse, that parse writes those fields again, identically.
 //
 //   "P","N","F",1,22,7,4444,"d"   quotes at 0 2 4 6 8 10, commas at 11 13
 //                                 16 18 23, quote at 24, "d" ends at 26
 class MarkedParse {
  public:
-  MarkedParse(const char (&line)[kLineBufferSize], IndexRecord& record)
-      : line_(line), record_(record) {}
+  MarkedParse(const structure::MarkedLine& line, IndexRecord& record)
+      : line_(line), text_(line.text), length_(line.length), record_(record) {
+    // The first 128 bytes' quotes and commas, where the usual line's items
+    // all lie, looked up once.
+    quotes_[0] = line_.bits(structure::kQuote, 0);
+    quotes_[1] = line_.bits(structure::kQuote, 64);
+    commas_[0] = line_.bits(structure::kComma, 0);
+    commas_[1] = line_.bits(structure::kComma, 64);
+  }
 
-  bool run() { return line_[0] == '"' && texts() && numbers() && description(); }
+  bool run() {
+    return length_ > 0 && text_[0] == '"' && no_stop_before(length_) && texts() && numbers() &&
+           description();
+  }
 
  private:
-  // The first three texts: quotes 1 and 2, and 3 and 4, frame the ","
-  // between them; quote 5 closes the file name. No NUL may come before it.
-  bool texts() {
-    std::uint64_t quotes =
-        block::mark_bits<4>(line_, [](block::Bytes b) { return b == '"'; }) & ~std::uint64_t{1};
-    const std::uint64_t zeros = block::mark_bits<4>(line_, [](block::Bytes b) { return b == 0; });
-    unsigned quote[6] = {0, 0, 0, 0, 0, 0};
-    for (std::size_t i = 1; i < 6; ++i) {
-      quote[i] = lowest(quotes);
-      quotes &= quotes - 1;
+  static constexpr std::size_t kNone = kLineBufferSize;
+  static constexpr std::size_t kLongestText = 127;
+
+  // The first byte of class c at or after from and before the line's end,
+  // or kNone; first holds the class's bits of the first 128 bytes.
+  std::size_t next(const std::uint64_t (&first)[2], structure::Class c, std::size_t from) const {
+    std::size_t at = kNone;
+    if (from < 64 && (first[0] & (~std::uint64_t{0} << from)) != 0) {
+      at = static_cast<std::size_t>(std::countr_zero(first[0] & (~std::uint64_t{0} << from)));
+    } else if (from < 128 && (first[1] & (~std::uint64_t{0} << (from < 64 ? 0 : from - 64))) != 0) {
+      at = 64 + static_cast<std::size_t>(std::countr_zero(
+                    first[1] & (~std::uint64_t{0} << (from < 64 ? 0 : from - 64))));
+    } else {
+      for (from = from < 128 ? 128 : from; from < length_; from += 64) {
+        const std::uint64_t bits = line_.bits(c, from);
+        if (bits != 0) {
+          at = from + static_cast<std::size_t>(std::countr_zero(bits));
+          break;
+        }
+      }
     }
-    if (quote[5] == 64 || zeros << (63 - quote[5]) != 0) return false;
-    if (quote[2] != quote[1] + 2 || line_[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
-        line_[quote[3] + 1] != ',') {
+    return at < length_ ? at : kNone;
+  }
+
+  // Whether no NUL stands before end: the cursor parse would end there, and
+  // must have the whole line.
+  bool no_stop_before(std::size_t end) const {
+    for (std::size_t from = 0; from < end; from += 64) {
+      const std::uint64_t bits = line_.bits(structure::kStop, from);
+      if (end - from < 64 ? (bits & ((std::uint64_t{1} << (end - from)) - 1)) != 0 : bits != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Whether the bytes at and after the closing quote at are ",\"" inside
+  // the line.
+  bool quote_comma_quote(std::size_t at) const {
+    return at + 2 < length_ && text_[at + 1] == ',' && text_[at + 2] == '"';
+  }
+
+  // The first three texts, each closed by a quote, the first two followed by
+  // "," and the quote of the next.
+  bool texts() {
+    const std::size_t prefix_end = next(quotes_, structure::kQuote, 1);
+    if (!quote_comma_quote(prefix_end)) return false;
+    const std::size_t name_start = prefix_end + 3;
+    const std::size_t name_end = next(quotes_, structure::kQuote, name_start);
+    if (!quote_comma_quote(name_end)) return false;
+    const std::size_t file_start = name_end + 3;
+    const std::size_t file_end = next(quotes_, structure::kQuote, file_start);
+    if (file_end + 1 >= length_ || text_[file_end + 1] != ',') return false;
+    if (prefix_end - 1 > kLongestText || name_end - name_start > kLongestText ||
+        file_end - file_start > kLongestText) {
       return false;
     }
-    block::put_known_text<1>(record_.dir_prefix, line_ + 1, quote[1] - 1);
-    block::put_known_text<2>(record_.dir_name, line_ + quote[2] + 1, quote[3] - quote[2] - 1);
-    block::put_known_text<1>(record_.file_name, line_ + quote[4] + 1, quote[5] - quote[4] - 1);
-    numbers_ = line_ + quote[5] + 1;
+    block::put_known_text<1>(record_.dir_prefix, text_ + 1, prefix_end - 1);
+    block::put_known_text<2>(record_.dir_name, text_ + name_start, name_end - name_start);
+    block::put_known_text<1>(record_.file_name, text_ + file_start, file_end - file_start);
+    numbers_ = file_end + 2;
     return true;
   }
 
-  // The numbers: each between two of the five commas that start at the one
-  // right after quote 5, the last of them followed by the description's
-  // opening quote. Every byte up to that last comma must be a digit or a
-  // comma, which leaves no room for a quote or a NUL, and each number has
-  // one to eight digits, all of them inside one word.
+  // The value of the digits bytes (one to eight, all decimal digits) at p,
+  // or false.
+  static bool digits_at(const char* p, std::size_t digits, std::uint32_t& value) {
+    if (digits - 1 >= word::kWordSize) return false;
+    const word::Word w = word::load_word(p);
+    const word::Word used =
+        digits == word::kWordSize ? ~word::Word{0} : (word::Word{1} << (8 * digits)) - 1;
+    // A digit is 0x30 to 0x39: high half 3, and still 3 after adding 6,
+    // which carries out of no byte whose high half is 3.
+    constexpr word::Word kHigh = word::kOnes * 0xf0;
+    constexpr word::Word kThrees = word::kOnes * 0x30;
+    if ((((w & kHigh) ^ kThrees) & used) != 0 ||
+        ((((w + word::kOnes * 6) & kHigh) ^ kThrees) & used) != 0) {
+      return false;
+    }
+    value = word::digits_value(w, digits);
+    return true;
+  }
+
+  // The four numbers, each ended by the next comma, the last one followed by
+  // the description's opening quote.
   bool numbers() {
-    std::uint64_t commas = block::mark_bits<3>(numbers_, [](block::Bytes b) { return b == ','; });
-    const std::uint64_t digits_or_commas = block::mark_bits<3>(
-        numbers_, [](block::Bytes b) { return ((b >= '0') & (b <= '9')) | (b == ','); });
-    if ((commas & 1) == 0) return false;
-    unsigned comma[5];
-    for (unsigned& c : comma) {
-      c = lowest(commas);
-      commas &= commas - 1;
+    std::size_t start = numbers_;
+    std::uint32_t value[4];
+    for (std::uint32_t& v : value) {
+      const std::size_t comma = next(commas_, structure::kComma, start);
+      if (comma == kNone || !digits_at(text_ + start, comma - start, v)) return false;
+      start = comma + 1;
     }
-    if (comma[4] == 64 || numbers_[comma[4] + 1] != '"') return false;
-    const std::uint64_t span = (std::uint64_t{2} << comma[4]) - 1;
-    unsigned widest = 0;
-    unsigned digits[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-      digits[i] = comma[i + 1] - comma[i] - 1;
-      widest |= digits[i] - 1;  // beyond 7 for an empty or a long number
-    }
-    if ((digits_or_commas & span) != span || widest >= word::kWordSize) return false;
-    const auto value = [&](std::size_t i) {
-      return word::digits_value(word::load_word(numbers_ + comma[i] + 1), digits[i]);
-    };
+    if (start >= length_ || text_[start] != '"') return false;
     constexpr std::uint32_t kShortMax = std::numeric_limits<std::int16_t>::max();
-    const std::uint32_t extra_number = value(0);
-    const std::uint32_t type_code = value(2);
-    record_.extra_number =
-        static_cast<std::int16_t>(extra_number < kShortMax ? extra_number : kShortMax);
-    record_.length = static_cast<std::int32_t>(value(1));
-    record_.type_code = static_cast<std::int16_t>(type_code < kShortMax ? type_code : kShortMax);
-    record_.date = static_cast<std::int32_t>(value(3));
-    description_ = numbers_ + comma[4] + 2;
+    record_.extra_number = static_cast<std::int16_t>(value[0] < kShortMax ? value[0] : kShortMax);
+    record_.length = static_cast<std::int32_t>(value[1]);
+    record_.type_code = static_cast<std::int16_t>(value[2] < kShortMax ? value[2] : kShortMax);
+    record_.date = static_cast<std::int32_t>(value[3]);
+    description_ = start + 1;
     return true;
   }
 
-  // The description runs to its closing quote or to the line's end.
+  // The description runs to its closing quote or to the line's end; a line
+  // that ends right after its opening quote does not supply it.
   bool description() {
-    const unsigned length = lowest(
-        block::mark_bits<4>(description_, [](block::Bytes b) { return (b == '"') | (b == 0); }));
-    if (length == 64 || (length == 0 && description_[0] != '"')) return false;
-    block::put_known_text<4>(record_.description, description_, length);
+    const std::size_t close = next(quotes_, structure::kQuote, description_);
+    const std::size_t end = close == kNone ? length_ : close;
+    if (end - description_ > kLongestText) return false;
+    if (end > description_ || close != kNone) {
+      block::put_known_text<4>(record_.description, text_ + description_, end - description_);
+    }
     return true;
   }
 
-  const char (&line_)[kLineBufferSize];
+  const structure::MarkedLine line_;
+  const char* text_;
+  std::size_t length_;
   IndexRecord& record_;
-  const char* numbers_ = nullptr;
-  const char* description_ = nullptr;
+  std::uint64_t quotes_[2];
+  std::uint64_t commas_[2];
+  std::size_t numbers_ = 0;
+  std::size_t description_ = 0;
 };
 
 }  // namespace
 
-void parse_record_in_buffer(const char (&line)[kLineBufferSize], IndexRecord& record) {
+void parse_record(const structure::MarkedLine& line, IndexRecord& record) {
   if (MarkedParse(line, record).run()) {
     count_path(Path::marked_parse);
     return;
   }
   count_path(Path::cursor_parse);
-  parse_record(&line[0], record);
+  parse_record(line.text, record);
 }
 
 void parse_record(const char* line, IndexRecord& record) {

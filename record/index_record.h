@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "base/line_buffer.h"
+#include "base/structural_pass.h"
 
 namespace varlok {
 
@@ -36,11 +37,11 @@ struct IndexRecord {
 // Numbers outside their field's range are clamped to it.
 void parse_record(const char* line, IndexRecord& record);
 
-// The same for a line at the start of a buffer of kLineBufferSize bytes, all
-// of them initialised, as the driver's line buffer is. Faster: the usual
-// line is parsed from masks of its quotes and commas, read a block at a
-// time from anywhere in the buffer, past the line's end too.
-void parse_record_in_buffer(const char (&line)[kLineBufferSize], IndexRecord& record);
+// The same for a line with the marks of its bytes (base/structural_pass.h),
+// as the reader delivers it. Faster: the usual line is parsed from the
+// marks of its quotes and commas. The 320 bytes from the line's start must
+// be readable.
+void parse_record(const structure::MarkedLine& line, IndexRecord& record);
 
 }  // namespace varlok
 

@@ -34,22 +34,48 @@ long scripted_read(platform::InputHandle, char* buffer, std::size_t size) {
 }
 
 // Every line until the end, checking each returned length against the bytes.
+// The marks delivered with each line must be those of its bytes.
 std::vector<std::string> read_all(LineReader& reader) {
   std::vector<std::string> lines;
-  char line[kLineBufferSize];
-  for (int length; (length = reader.read_line(line)) >= 0;) {
-    EXPECT_LE(length, 255);
-    EXPECT_EQ(line[length], '\0');
-    lines.emplace_back(line, static_cast<std::size_t>(length));
+  structure::MarkedLine line;
+  while (reader.read_line(line)) {
+    EXPECT_LE(line.length, 255U);
+    EXPECT_EQ(line.text[line.length], '\0');
+    structure::Marks own[structure::stretches(kLineBufferSize)];
+    structure::classify_plain(line.text, line.length, own);
+    for (std::size_t i = 0; i < line.length; ++i) {
+      for (const auto c : {structure::kQuote, structure::kComma, structure::kStop}) {
+        EXPECT_EQ(line.bits(c, i) & 1, own[i / 64].bits[c] >> (i % 64) & 1)
+            << "class " << int{c} << " at " << i;
+      }
+    }
+    lines.emplace_back(line.text, line.length);
   }
-  EXPECT_EQ(reader.read_line(line), -1) << "the end must be final";
+  EXPECT_FALSE(reader.read_line(line)) << "the end must be final";
   return lines;
 }
 
+// read_line_plain's lines, the reference for read_line.
+std::vector<std::string> read_all_plain(LineReader& reader) {
+  std::vector<std::string> lines;
+  char line[kLineBufferSize];
+  for (int length; (length = reader.read_line_plain(line)) >= 0;) {
+    lines.emplace_back(line, static_cast<std::size_t>(length));
+  }
+  return lines;
+}
+
+// The lines of input, read by the quick path, which must give what the
+// plain one does.
 std::vector<std::string> lines_of(const std::string& input, std::size_t block_size) {
   script = Script{{input}, false};
+  LineReader plain(platform::InputHandle{}, block_size, scripted_read);
+  const std::vector<std::string> want = read_all_plain(plain);
+  script = Script{{input}, false};
   LineReader reader(platform::InputHandle{}, block_size, scripted_read);
-  return read_all(reader);
+  std::vector<std::string> lines = read_all(reader);
+  EXPECT_EQ(lines, want);
+  return lines;
 }
 
 struct ReadCase {
@@ -150,14 +176,14 @@ TEST(LineReader, WindowEndsAtCtrlZAndSkipToMovesPastLines) {
   EXPECT_EQ(std::string(w.begin, w.end), "a\nb\r\nc");
   EXPECT_TRUE(w.has_carriage_returns);
   reader.skip_to(w.begin + 2);  // past "a\n"
-  char line[kLineBufferSize];
-  EXPECT_EQ(reader.read_line(line), 2);
-  EXPECT_STREQ(line, "b\n");
-  EXPECT_EQ(reader.read_line(line), 1);  // "c", then the Ctrl-Z ends the input
-  EXPECT_STREQ(line, "c");
+  structure::MarkedLine line;
+  ASSERT_TRUE(reader.read_line(line));
+  EXPECT_EQ(std::string(line.text, line.length), "b\n");
+  ASSERT_TRUE(reader.read_line(line));  // "c", then the Ctrl-Z ends the input
+  EXPECT_EQ(std::string(line.text, line.length), "c");
   w = reader.window();
   EXPECT_EQ(w.begin, w.end);
-  EXPECT_EQ(reader.read_line(line), -1);
+  EXPECT_FALSE(reader.read_line(line));
 
   script = Script{{"x\ny\n", "z\n"}, false};
   LineReader refilled(platform::InputHandle{}, 64, scripted_read);
@@ -170,7 +196,7 @@ TEST(LineReader, WindowEndsAtCtrlZAndSkipToMovesPastLines) {
   refilled.skip_to(w.end);
   w = refilled.window();
   EXPECT_EQ(w.begin, w.end);
-  EXPECT_EQ(refilled.read_line(line), -1);
+  EXPECT_FALSE(refilled.read_line(line));
 }
 
 TEST(LineReader, ReadsLargeInputThroughAPipe) {

@@ -94,7 +94,7 @@ TEST_P(ParseRecordTest, FieldsFromALineBuffer) {
   IndexRecord record = previous_record();
   const std::string& line = GetParam().line;
   const fuzz::LitteredBuffer buffer(line.data(), std::min(line.size(), kLineBufferSize - 1));
-  parse_record_in_buffer(buffer.bytes, record);
+  parse_record(buffer.marked(), record);
   EXPECT_EQ(fields(record), GetParam().expected);
 }
 
@@ -125,9 +125,8 @@ TEST(ParseRecord, NulAnywhereInALineBufferEndsTheLine) {
     IndexRecord plain = previous_record();
     parse_record(cut.c_str(), plain);
     IndexRecord buffered = previous_record();
-    fuzz::LitteredBuffer buffer(line.data(), line.size());
-    buffer.bytes[at] = '\0';
-    parse_record_in_buffer(buffer.bytes, buffered);
+    const fuzz::LitteredBuffer buffer(cut.data(), cut.size());
+    parse_record(buffer.marked(), buffered);
     EXPECT_EQ(fields(buffered), fields(plain)) << "NUL at " << at;
   }
 }
