@@ -68,10 +68,9 @@ const char* LineReader::next_ctrl_z() {
 template <bool CrLf>
 bool LineReader::read_quick_line(structure::MarkedLine& line) {
   // The line's end from the newline masks of the next 256 bytes, a word at
-  // a time (the marks past the block's end are clear); then the Ctrl-Z
-  // and carriage-return masks of the bytes up to it, which must show none
-  // but, with CrLf, one right before the newline. Any other line goes to
-  // the plain read.
+  // a time (the marks past the block's end are clear). No Ctrl-Z may come
+  // before it, and with CrLf no carriage return but one right before the
+  // newline. Any other line goes to the plain read.
   const auto at = static_cast<std::size_t>(next_ - block_);
   std::size_t end = kQuickSpan;  // the newline's offset, or none
   const std::uint64_t first = structure::bits_from(marks_, Class::kNewline, at);
@@ -86,33 +85,29 @@ bool LineReader::read_quick_line(structure::MarkedLine& line) {
       }
     }
   }
-  // The bytes of class c among the first span.
-  const auto any_in = [&](Class c, std::size_t span) {
-    std::uint64_t found = 0;
-    for (std::size_t w = 0; w * 64 < span; ++w) {
-      found |= below(structure::bits_from(marks_, c, at + 64 * w), span - w * 64);
-    }
-    return found != 0;
-  };
   std::size_t length = end + 1;
+  std::size_t span = end + 1;
   bool crlf = false;
   if (CrLf && end < kQuickSpan && end > 0 && block_[at + end - 1] == '\r') {
-    // Ending in carriage return and newline: no other carriage return may
-    // come before.
     crlf = true;
     length = end;
-    if (any_in(Class::kCarriageReturn, end - 1)) return read_marked_plain(line);
   } else if (end >= kMaxLength) {
     // No newline within 255 characters: a 255-character piece, when the
     // block holds it.
-    length = kMaxLength;
+    length = span = kMaxLength;
     if (static_cast<std::size_t>(limit_ - next_) < kMaxLength) return read_marked_plain(line);
-    if (CrLf && any_in(Class::kCarriageReturn, kMaxLength)) return read_marked_plain(line);
-  } else if (CrLf && any_in(Class::kCarriageReturn, end)) {
-    return read_marked_plain(line);
   }
-  const std::size_t span = crlf ? length + 1 : length;
-  if (any_in(Class::kStop, span)) return read_marked_plain(line);
+  if constexpr (CrLf) {
+    // No other carriage return may come before.
+    const std::size_t before = crlf ? end - 1 : length;
+    for (std::size_t w = 0; w * 64 < before; ++w) {
+      if (below(structure::bits_from(marks_, Class::kCarriageReturn, at + 64 * w),
+                before - w * 64) != 0) {
+        return read_marked_plain(line);
+      }
+    }
+  }
+  if (next_ctrl_z() < next_ + span) return read_marked_plain(line);
   // Ends the line where it lies: its last byte (a newline in place of a
   // carriage return) and a NUL after it, the two bytes kept to be put back.
   char* const text = block_ + at;

@@ -86,150 +86,130 @@ class Cursor {
   const char* at_;
 };
 
-// The usual line parsed from the marks of its quotes and commas, which the
-// structural pass found: each item's place is a count of bits, and the
-// texts are copied with a fixed number of block stores.
+// Index of the lowest set bit of bits, or 64 when there is none.
+unsigned lowest(std::uint64_t bits) {
+  return static_cast<unsigned>(std::countr_zero(bits));
+}
+
+// The usual line parsed from the marks of its quotes, commas and NULs that
+// the structural pass made, in three windows of 64 bytes: from the line's
+// start, which must hold the first three texts; from the comma after the
+// file name, which then holds the four numbers; and from the description's
+// first character, which must hold its end. Each item's place is a count of
+// bits, and the texts are copied with a fixed number of block stores; the
+// loops have fixed trip counts, so that nothing but the line's form decides
+// a branch.
 //
-// Applies only when the line has the whole form, holds no NUL, has texts
-// of fewer than 128 bytes and numbers of one to eight plain digits; run()
-// returns false for every other line. Each step writes its fields as soon
-// as it has checked its part of the line, because the cursor parse, which
-// takes the items in order, would write the same values to them before
-// reaching anything after: when a later step hands the line to the cursor
-// parse, that parse writes those fields again, identically.
+// Applies only when the line has the whole form, with numbers of one to
+// eight plain digits and a description that is either closed by a quote or
+// not empty; run() returns false for every other line. Each step writes its
+// fields as soon as it has checked its part of the line, because the cursor
+// parse, which takes the items in order, would write the same values to
+// them before reaching anything after: when a later step hands the line to
+// the cursor parse, that parse writes those fields again, identically. A
+// NUL ends the line for the cursor parse, so none may come before the end
+// of what a step takes.
 //
 //   "P","N","F",1,22,7,4444,"d"   quotes at 0 2 4 6 8 10, commas at 11 13
 //                                 16 18 23, quote at 24, "d" ends at 26
 class MarkedParse {
  public:
   MarkedParse(const structure::MarkedLine& line, IndexRecord& record)
-      : line_(line), text_(line.text), length_(line.length), record_(record) {
-    // The first 128 bytes' quotes and commas, where the usual line's items
-    // all lie, looked up once.
-    quotes_[0] = line_.bits(structure::kQuote, 0);
-    quotes_[1] = line_.bits(structure::kQuote, 64);
-    commas_[0] = line_.bits(structure::kComma, 0);
-    commas_[1] = line_.bits(structure::kComma, 64);
-  }
+      : line_(line), text_(line.text), length_(line.length), record_(record) {}
 
-  bool run() {
-    return length_ > 0 && text_[0] == '"' && no_stop_before(length_) && texts() && numbers() &&
-           description();
-  }
+  bool run() { return length_ != 0 && text_[0] == '"' && texts() && numbers() && description(); }
 
  private:
-  static constexpr std::size_t kNone = kLineBufferSize;
-  static constexpr std::size_t kLongestText = 127;
-
-  // The first byte of class c at or after from and before the line's end,
-  // or kNone; first holds the class's bits of the first 128 bytes.
-  std::size_t next(const std::uint64_t (&first)[2], structure::Class c, std::size_t from) const {
-    std::size_t at = kNone;
-    if (from < 64 && (first[0] & (~std::uint64_t{0} << from)) != 0) {
-      at = static_cast<std::size_t>(std::countr_zero(first[0] & (~std::uint64_t{0} << from)));
-    } else if (from < 128 && (first[1] & (~std::uint64_t{0} << (from < 64 ? 0 : from - 64))) != 0) {
-      at = 64 + static_cast<std::size_t>(std::countr_zero(
-                    first[1] & (~std::uint64_t{0} << (from < 64 ? 0 : from - 64))));
-    } else {
-      for (from = from < 128 ? 128 : from; from < length_; from += 64) {
-        const std::uint64_t bits = line_.bits(c, from);
-        if (bits != 0) {
-          at = from + static_cast<std::size_t>(std::countr_zero(bits));
-          break;
-        }
-      }
-    }
-    return at < length_ ? at : kNone;
+  // The marks of class c for the 64 bytes from at, those past the line's
+  // end cleared.
+  std::uint64_t window(structure::Class c, std::size_t at) const {
+    const std::uint64_t bits = line_.bits(c, at);
+    const std::size_t left = at < length_ ? length_ - at : 0;
+    return left >= 64 ? bits : bits & ((std::uint64_t{1} << left) - 1);
   }
 
-  // Whether no NUL stands before end: the cursor parse would end there, and
-  // must have the whole line.
-  bool no_stop_before(std::size_t end) const {
-    for (std::size_t from = 0; from < end; from += 64) {
-      const std::uint64_t bits = line_.bits(structure::kStop, from);
-      if (end - from < 64 ? (bits & ((std::uint64_t{1} << (end - from)) - 1)) != 0 : bits != 0) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  // Whether the bytes at and after the closing quote at are ",\"" inside
-  // the line.
-  bool quote_comma_quote(std::size_t at) const {
-    return at + 2 < length_ && text_[at + 1] == ',' && text_[at + 2] == '"';
-  }
-
-  // The first three texts, each closed by a quote, the first two followed by
-  // "," and the quote of the next.
+  // The first three texts: quotes 1 and 2, and 3 and 4, frame the ","
+  // between them; quote 5 closes the file name. No NUL may come before it.
   bool texts() {
-    const std::size_t prefix_end = next(quotes_, structure::kQuote, 1);
-    if (!quote_comma_quote(prefix_end)) return false;
-    const std::size_t name_start = prefix_end + 3;
-    const std::size_t name_end = next(quotes_, structure::kQuote, name_start);
-    if (!quote_comma_quote(name_end)) return false;
-    const std::size_t file_start = name_end + 3;
-    const std::size_t file_end = next(quotes_, structure::kQuote, file_start);
-    if (file_end + 1 >= length_ || text_[file_end + 1] != ',') return false;
-    if (prefix_end - 1 > kLongestText || name_end - name_start > kLongestText ||
-        file_end - file_start > kLongestText) {
+    std::uint64_t quotes = window(structure::kQuote, 0) & ~std::uint64_t{1};
+    unsigned quote[6] = {0, 0, 0, 0, 0, 0};
+    for (std::size_t i = 1; i < 6; ++i) {
+      quote[i] = lowest(quotes);
+      quotes &= quotes - 1;
+    }
+    if (quote[5] == 64 || window(structure::kStop, 0) << (63 - quote[5]) != 0) return false;
+    if (quote[2] != quote[1] + 2 || text_[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
+        text_[quote[3] + 1] != ',') {
       return false;
     }
-    block::put_known_text<1>(record_.dir_prefix, text_ + 1, prefix_end - 1);
-    block::put_known_text<2>(record_.dir_name, text_ + name_start, name_end - name_start);
-    block::put_known_text<1>(record_.file_name, text_ + file_start, file_end - file_start);
-    numbers_ = file_end + 2;
+    block::put_known_text<1>(record_.dir_prefix, text_ + 1, quote[1] - 1);
+    block::put_known_text<2>(record_.dir_name, text_ + quote[2] + 1, quote[3] - quote[2] - 1);
+    block::put_known_text<1>(record_.file_name, text_ + quote[4] + 1, quote[5] - quote[4] - 1);
+    numbers_ = quote[5] + 1;
     return true;
   }
 
-  // The value of the digits bytes (one to eight, all decimal digits) at p,
-  // or false.
-  static bool digits_at(const char* p, std::size_t digits, std::uint32_t& value) {
-    if (digits - 1 >= word::kWordSize) return false;
-    const word::Word w = word::load_word(p);
-    const word::Word used =
-        digits == word::kWordSize ? ~word::Word{0} : (word::Word{1} << (8 * digits)) - 1;
-    // A digit is 0x30 to 0x39: high half 3, and still 3 after adding 6,
-    // which carries out of no byte whose high half is 3.
+  // Whether the count bytes at p (one to eight) are all decimal digits: a
+  // digit is 0x30 to 0x39, high half 3, and still 3 after adding 6, which
+  // carries out of no byte whose high half is 3.
+  static bool all_digits(word::Word w, unsigned count) {
+    const word::Word used = ~word::Word{0} >> (8 * (word::kWordSize - count));
     constexpr word::Word kHigh = word::kOnes * 0xf0;
     constexpr word::Word kThrees = word::kOnes * 0x30;
-    if ((((w & kHigh) ^ kThrees) & used) != 0 ||
-        ((((w + word::kOnes * 6) & kHigh) ^ kThrees) & used) != 0) {
+    return ((((w & kHigh) ^ kThrees) | (((w + word::kOnes * 6) & kHigh) ^ kThrees)) & used) == 0;
+  }
+
+  // The numbers: each between two of the five commas that start at the one
+  // right after quote 5, the last of them followed by the description's
+  // opening quote; each of one to eight digits, all of them inside one
+  // word. A quote or a NUL among them is not a digit.
+  bool numbers() {
+    std::uint64_t commas = window(structure::kComma, numbers_);
+    if ((commas & 1) == 0) return false;
+    unsigned comma[5];
+    for (unsigned& c : comma) {
+      c = lowest(commas);
+      commas &= commas - 1;
+    }
+    if (comma[4] == 64 || numbers_ + comma[4] + 1 >= length_ ||
+        text_[numbers_ + comma[4] + 1] != '"') {
       return false;
     }
-    value = word::digits_value(w, digits);
-    return true;
-  }
-
-  // The four numbers, each ended by the next comma, the last one followed by
-  // the description's opening quote.
-  bool numbers() {
-    std::size_t start = numbers_;
-    std::uint32_t value[4];
-    for (std::uint32_t& v : value) {
-      const std::size_t comma = next(commas_, structure::kComma, start);
-      if (comma == kNone || !digits_at(text_ + start, comma - start, v)) return false;
-      start = comma + 1;
+    unsigned widest = 0;
+    unsigned digits[4];
+    word::Word words[4];
+    bool ok = true;
+    for (std::size_t i = 0; i < 4; ++i) {
+      digits[i] = comma[i + 1] - comma[i] - 1;
+      widest |= digits[i] - 1;  // beyond 7 for an empty or a long number
+      words[i] = word::load_word(text_ + numbers_ + comma[i] + 1);
     }
-    if (start >= length_ || text_[start] != '"') return false;
+    if (widest >= word::kWordSize) return false;
+    for (std::size_t i = 0; i < 4; ++i) ok &= all_digits(words[i], digits[i]);
+    if (!ok) return false;
     constexpr std::uint32_t kShortMax = std::numeric_limits<std::int16_t>::max();
-    record_.extra_number = static_cast<std::int16_t>(value[0] < kShortMax ? value[0] : kShortMax);
-    record_.length = static_cast<std::int32_t>(value[1]);
-    record_.type_code = static_cast<std::int16_t>(value[2] < kShortMax ? value[2] : kShortMax);
-    record_.date = static_cast<std::int32_t>(value[3]);
-    description_ = start + 1;
+    const std::uint32_t extra_number = word::digits_value(words[0], digits[0]);
+    const std::uint32_t type_code = word::digits_value(words[2], digits[2]);
+    record_.extra_number =
+        static_cast<std::int16_t>(extra_number < kShortMax ? extra_number : kShortMax);
+    record_.length = static_cast<std::int32_t>(word::digits_value(words[1], digits[1]));
+    record_.type_code = static_cast<std::int16_t>(type_code < kShortMax ? type_code : kShortMax);
+    record_.date = static_cast<std::int32_t>(word::digits_value(words[3], digits[3]));
+    description_ = numbers_ + comma[4] + 2;
     return true;
   }
 
-  // The description runs to its closing quote or to the line's end; a line
-  // that ends right after its opening quote does not supply it.
+  // The description runs to its closing quote, to a NUL or to the line's
+  // end, within 64 bytes; a run that would begin at the line's end does not
+  // supply it.
   bool description() {
-    const std::size_t close = next(quotes_, structure::kQuote, description_);
-    const std::size_t end = close == kNone ? length_ : close;
-    if (end - description_ > kLongestText) return false;
-    if (end > description_ || close != kNone) {
-      block::put_known_text<4>(record_.description, text_ + description_, end - description_);
-    }
+    const std::uint64_t ends =
+        window(structure::kQuote, description_) | window(structure::kStop, description_);
+    const std::size_t left = length_ - description_;
+    const std::size_t length = ends != 0 ? lowest(ends) : left;
+    if (length >= 64) return false;
+    if (length == 0 && (left == 0 || text_[description_] != '"')) return length == left;
+    block::put_known_text<4>(record_.description, text_ + description_, length);
     return true;
   }
 
@@ -237,8 +217,6 @@ class MarkedParse {
   const char* text_;
   std::size_t length_;
   IndexRecord& record_;
-  std::uint64_t quotes_[2];
-  std::uint64_t commas_[2];
   std::size_t numbers_ = 0;
   std::size_t description_ = 0;
 };
