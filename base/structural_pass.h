@@ -42,33 +42,68 @@ constexpr std::size_t stretches(std::size_t n) {
   return (n + kStretch - 1) / kStretch;
 }
 
-// Classifies the n bytes at p into stretches(n) Marks at out; bits for the
-// bytes past n in the last stretch are clear. Reads whole stretches, so the
-// bytes up to the next multiple of 64 past p + n must be readable. Without
+// The classes in two groups, for their two readers: the line reader needs
+// the line classes of every line it reads, the record parse the record
+// classes only of the lines that are listed. Each group can be made on its
+// own, so that a line that is read but not listed costs only the first.
+inline constexpr Class kLineClasses[] = {kNewline, kCarriageReturn};
+inline constexpr Class kRecordClasses[] = {kQuote, kComma, kStop};
+
+// Classifies the n bytes at p into the line classes of stretches(n) Marks
+// at out, leaving their record classes as they are; bits for the bytes
+// past n in the last stretch are clear. Reads whole stretches, so the bytes
+// up to the next multiple of 64 past p + n must be readable. Without
 // carriage_returns, the caller knows the bytes hold none, and their marks
-// are left clear without a look.
+// are cleared without a look.
 template <bool CarriageReturns = true>
-inline void classify(const char* p, std::size_t n, Marks* out) {
+inline void classify_lines(const char* p, std::size_t n, Marks* out) {
   const std::size_t count = stretches(n);
   for (std::size_t s = 0; s < count; ++s) {
-    Marks m{};
+    std::uint64_t newlines = 0;
+    std::uint64_t returns = 0;
     for (std::size_t b = 0; b < kStretch / block::kBlockSize; ++b) {
       const block::Bytes x = block::load_block(p + s * kStretch + b * block::kBlockSize);
       const std::size_t shift = b * block::kBlockSize;
-      m.bits[kNewline] |= std::uint64_t{block::mask_bits(x == '\n')} << shift;
+      newlines |= std::uint64_t{block::mask_bits(x == '\n')} << shift;
       if constexpr (CarriageReturns) {
-        m.bits[kCarriageReturn] |= std::uint64_t{block::mask_bits(x == '\r')} << shift;
+        returns |= std::uint64_t{block::mask_bits(x == '\r')} << shift;
       }
-      m.bits[kQuote] |= std::uint64_t{block::mask_bits(x == '"')} << shift;
-      m.bits[kComma] |= std::uint64_t{block::mask_bits(x == ',')} << shift;
-      m.bits[kStop] |= std::uint64_t{block::mask_bits((x == '\x1a') | (x == 0))} << shift;
     }
-    out[s] = m;
+    const std::size_t left = n - s * kStretch;
+    const std::uint64_t keep =
+        left >= kStretch ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    out[s].bits[kNewline] = newlines & keep;
+    out[s].bits[kCarriageReturn] = returns & keep;
   }
-  const std::size_t tail = n % kStretch;
-  if (tail != 0) {
-    for (std::uint64_t& bits : out[count - 1].bits) bits &= (std::uint64_t{1} << tail) - 1;
+}
+
+// The same for the record classes, leaving the line classes as they are.
+inline void classify_record(const char* p, std::size_t n, Marks* out) {
+  const std::size_t count = stretches(n);
+  for (std::size_t s = 0; s < count; ++s) {
+    std::uint64_t quotes = 0;
+    std::uint64_t commas = 0;
+    std::uint64_t stops = 0;
+    for (std::size_t b = 0; b < kStretch / block::kBlockSize; ++b) {
+      const block::Bytes x = block::load_block(p + s * kStretch + b * block::kBlockSize);
+      const std::size_t shift = b * block::kBlockSize;
+      quotes |= std::uint64_t{block::mask_bits(x == '"')} << shift;
+      commas |= std::uint64_t{block::mask_bits(x == ',')} << shift;
+      stops |= std::uint64_t{block::mask_bits((x == '\x1a') | (x == 0))} << shift;
+    }
+    const std::size_t left = n - s * kStretch;
+    const std::uint64_t keep =
+        left >= kStretch ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    out[s].bits[kQuote] = quotes & keep;
+    out[s].bits[kComma] = commas & keep;
+    out[s].bits[kStop] = stops & keep;
   }
+}
+
+// Every class of the n bytes at p, as the two above.
+inline void classify(const char* p, std::size_t n, Marks* out) {
+  classify_lines(p, n, out);
+  classify_record(p, n, out);
 }
 
 // classify a byte at a time, straight from the classes: the twin the tests

@@ -96,6 +96,7 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
     structure::MarkedLine marked;
     if (!reader.read_line(marked)) break;
     if (!selected && !select_line(marked.text, marked.length, fold)) continue;
+    reader.add_record_marks(marked);
     parse_record(marked, record);
     print_record(out, record, state);
   }

@@ -8,7 +8,9 @@
 //
 // The input is read in large blocks, and each block is classified once by
 // the structural pass (base/structural_pass.h): its newlines, carriage
-// returns, quotes, commas, Ctrl-Z and NUL bytes as bit masks. Two paths
+// returns, quotes, commas, Ctrl-Z and NUL bytes as bit masks, as the lines
+// read reach them, so that the lines a caller passes over unread (skip_to)
+// are not classified either. Two paths
 // read a line. The quick one takes every line of up to 255 characters that
 // lies whole in the block, with no Ctrl-Z and no carriage return but one
 // right before its newline, and every 255-character piece of a longer line
@@ -40,6 +42,8 @@ namespace varlok {
 class LineReader {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+  // The most bytes a quick line spans: 255 characters and a carriage return.
+  static constexpr std::size_t kQuickSpan = kLineBufferSize;
   // How blocks are read; platform::read_input by default. Tests substitute
   // their own to script short reads and read errors.
   using ReadFunction = long (*)(platform::InputHandle, char*, std::size_t);
@@ -51,14 +55,13 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // The next line, with the marks of its bytes; false at the end of the
-  // input. Once the end is met, every later call gives false. The line's
-  // length counts the bytes delivered, NUL bytes included, carriage returns
-  // excluded, and a NUL follows them. The line stays valid, and its bytes
-  // as read, until the next call on the reader: a line handed over in the
-  // block has the byte after it (and, ending in carriage return and
-  // newline, those two) changed in the block to end it so, and the next
-  // call puts them back.
+  // The next line, with the marks of its bytes (the record classes once
+  // add_record_marks has made them); false at the end of the input. Once the end is met, every
+  // later call gives false. The line's length counts the bytes delivered, NUL bytes included,
+  // carriage returns excluded, and a NUL follows them. The line stays valid, and its bytes as read,
+  // until the next call on the reader: a line handed over in the block has the byte after it (and,
+  // ending in carriage return and newline, those two) changed in the block to end it so, and the
+  // next call puts them back.
   bool read_line(structure::MarkedLine& line) {
     restore_block();
     if (next_ == limit_ && !ended_) refill();
@@ -67,6 +70,9 @@ class LineReader {
     }
     return read_marked_plain(line);
   }
+  // Makes the record classes of the line's marks (quotes, commas, NULs),
+  // which read_line leaves to be made for the lines that are parsed.
+  void add_record_marks(const structure::MarkedLine& line);
   // The next line into line, a byte at a time, with a terminating NUL;
   // returns its length, or -1 at the end of the input. Out of line, so that
   // read_line's quick path stays small.
@@ -97,9 +103,26 @@ class LineReader {
   // the line.
   static constexpr std::size_t kPadding = 512;
 
-  // Reads the next block and classifies it; false at the end of the input
-  // or on a read error.
+  // The marks a line needs lie in the 64-byte stretches from its start's to
+  // the one after its end's: a look of 64 bits from any of its bytes reads
+  // two. Reading on line after line, kMarkAhead more are made at a time.
+  static constexpr std::size_t kMarkAhead = 8;
+  // Reads the next block; false at the end of the input or on a read error.
   bool refill();
+  // Which stretches of the block have one group of classes made: from to
+  // to (not included); and where the last line that needed them ended.
+  struct MarkedRange {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    const char* read_on = nullptr;
+  };
+  // Makes the line classes (or, with record, the record classes) of the
+  // block's stretches from the one that holds at up to need (not included)
+  // at least, those past the block's end clear.
+  void mark(MarkedRange& range, bool record, std::size_t at, std::size_t need);
+  // Makes the line classes of stretch w of the marks of the line at
+  // window_at_, those past the block's end clear.
+  void mark_window(std::size_t w);
   // The first Ctrl-Z at or after next_ in the block, or limit_.
   const char* next_ctrl_z();
   // Puts back the bytes that the last line handed over in the block changed.
@@ -140,6 +163,14 @@ class LineReader {
   char block_[kBlockSize + kPadding] = {};
   // The block's marks, and clear ones past them for reads beyond its end.
   structure::Marks marks_[structure::stretches(kBlockSize) + kPadding / structure::kStretch] = {};
+  MarkedRange line_marks_range_;
+  MarkedRange record_marks_;
+  // The marks of a line read after lines passed over: its own, from its
+  // start at window_at_ in the block, the first window_made_ stretches of
+  // them made, and one more for looks past them.
+  structure::Marks window_marks_[kQuickSpan / structure::kStretch + 1] = {};
+  std::size_t window_at_ = 0;
+  std::size_t window_made_ = 0;
   char line_[kLineBufferSize + kPadding] = {};
   structure::Marks line_marks_[structure::stretches(kLineBufferSize) + 1] = {};
 };

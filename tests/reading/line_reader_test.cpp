@@ -34,13 +34,15 @@ long scripted_read(platform::InputHandle, char* buffer, std::size_t size) {
 }
 
 // Every line until the end, checking each returned length against the bytes.
-// The marks delivered with each line must be those of its bytes.
+// The marks delivered with each line, once its record classes are made,
+// must be those of its bytes.
 std::vector<std::string> read_all(LineReader& reader) {
   std::vector<std::string> lines;
   structure::MarkedLine line;
   while (reader.read_line(line)) {
     EXPECT_LE(line.length, 255U);
     EXPECT_EQ(line.text[line.length], '\0');
+    reader.add_record_marks(line);
     structure::Marks own[structure::stretches(kLineBufferSize)];
     structure::classify_plain(line.text, line.length, own);
     for (std::size_t i = 0; i < line.length; ++i) {
