@@ -37,21 +37,17 @@ void ParseRecord(benchmark::State& state) {
 BENCHMARK(ParseRecord<kLine>);
 BENCHMARK(ParseRecord<kMalformed>);
 
-// The same lines with the marks of their bytes, as the reader delivers
-// them, which takes the parse from quote and comma masks where the line
-// allows it.
+// The same lines in a whole line buffer, which takes the parse from quote
+// and comma masks where the line allows it.
 struct LineBuffer {
-  char text[kLineBufferSize + 512] = {};
-  structure::Marks marks[structure::stretches(kLineBufferSize) + 1] = {};
+  char text[kLineBufferSize] = {};
   std::size_t length = 0;
-  structure::MarkedLine marked() const { return {text, length, marks, 0}; }
 };
 
 LineBuffer buffer_of(const char* line) {
   LineBuffer b;
   b.length = std::strlen(line);
   std::memcpy(b.text, line, b.length);
-  structure::classify(b.text, b.length, b.marks);
   return b;
 }
 
@@ -60,7 +56,7 @@ void ParseRecordInBuffer(benchmark::State& state) {
   const LineBuffer line = buffer_of(kText);
   IndexRecord record;
   for (auto _ : state) {
-    parse_record(line.marked(), record);
+    parse_record_in_buffer(line.text, record);
     benchmark::DoNotOptimize(record);
   }
 }
@@ -94,7 +90,7 @@ void ParseVariedLines(benchmark::State& state) {
   for (auto _ : state) {
     const LineBuffer& line = lines[i++ % lines.size()];
     if (state.range(0) != 0) {
-      parse_record(line.marked(), record);
+      parse_record_in_buffer(line.text, record);
     } else {
       parse_record(line.text, record);
     }

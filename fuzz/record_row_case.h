@@ -11,8 +11,8 @@
 // The reference parser walks a table of the record's items; the reference row
 // and heading come from snprintf with the listing's own templates. Every line
 // lives in a heap block that ends at its terminator. Each line is also parsed
-// from its marks, into a second record, from a buffer whose bytes past the
-// terminator hold record-like litter (quotes, commas, digits)
+// by parse_record_in_buffer, into a second record, from a line buffer whose
+// bytes past the terminator hold record-like litter (quotes, commas, digits)
 // that a parse reading past the line's end would take in; and each row is
 // formatted by format_row and by its plain twin, format_row_plain, which
 // must give the same bytes.
@@ -30,7 +30,6 @@
 #include <string>
 #include <utility>
 
-#include "base/structural_pass.h"
 #include "fuzz/fuzz_support.h"
 #include "output/text_output.h"
 #include "record/index_record.h"
@@ -138,21 +137,16 @@ inline bool same_record(const IndexRecord& got, const ReferenceRecord& want) {
          want.number[2] == got.type_code && want.number[3] == got.date;
 }
 
-// A buffer holding line (at most 255 bytes) and its terminator, then litter
-// to the buffer's end, and the marks of the line's bytes, as the reader
-// delivers a line.
+// A line buffer holding line (at most 255 bytes) and its terminator, then
+// litter to the buffer's end.
 struct LitteredBuffer {
-  char bytes[kLineBufferSize + 512];
-  structure::Marks marks[structure::stretches(kLineBufferSize) + 1];
-  std::size_t length;
-  LitteredBuffer(const char* line, std::size_t length) : length(length) {
+  char bytes[kLineBufferSize];
+  LitteredBuffer(const char* line, std::size_t length) {
     static constexpr char kLitter[] = "\",\"X\",12,3,\"d\"\n";
-    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = kLitter[i % (sizeof kLitter - 1)];
+    for (std::size_t i = 0; i < kLineBufferSize; ++i) bytes[i] = kLitter[i % (sizeof kLitter - 1)];
     std::memcpy(bytes, line, length);
     bytes[length] = '\0';
-    structure::classify(bytes, length, marks);
   }
-  structure::MarkedLine marked() const { return {bytes, length, marks, 0}; }
 };
 
 inline const char* run_record_row_case(const std::uint8_t* data, std::size_t size) {
@@ -177,9 +171,9 @@ inline const char* run_record_row_case(const std::uint8_t* data, std::size_t siz
       reference_parse(std::string(line.get(), used), reference);
       if (!same_record(record, reference)) return "parse_record differs from the reference parse";
       const LitteredBuffer buffer(line.get(), used);
-      parse_record(buffer.marked(), buffer_record);
+      parse_record_in_buffer(buffer.bytes, buffer_record);
       if (!same_record(buffer_record, reference)) {
-        return "the marked parse differs from the reference parse";
+        return "parse_record_in_buffer differs from the reference parse";
       }
 
       char fast[kRowSize];

@@ -74,10 +74,12 @@ bool skip_rejected_lines(LineReader& reader, const StartPairs* cr_pairs) {
 }  // namespace
 
 void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
+  // Cleared once: the record parse reads past the line's terminator, and
+  // what it finds there (older lines) must at least be set bytes.
+  char line[kLineBufferSize] = {};
   IndexRecord record;
   ListingState state;
   if (path == LinePath::plain) {
-    char line[kLineBufferSize];
     while (reader.read_line_plain(line) >= 0) {
       if (!select_line(line, fold)) continue;
       parse_record(line, record);
@@ -93,11 +95,10 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
   for (;;) {
     if (filter.active()) skip_lines_without_literal(reader, filter);
     const bool selected = in_place && skip_rejected_lines(reader, cr_pairs_if_any);
-    structure::MarkedLine marked;
-    if (!reader.read_line(marked)) break;
-    if (!selected && !select_line(marked.text, marked.length, fold)) continue;
-    reader.add_record_marks(marked);
-    parse_record(marked, record);
+    const LineReader::Line got = reader.read_line(line);
+    if (got.length < 0) break;
+    if (!selected && !select_line(got.text, static_cast<std::size_t>(got.length), fold)) continue;
+    parse_record_in_buffer(got.text, record);
     print_record(out, record, state);
   }
 }

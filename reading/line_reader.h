@@ -6,19 +6,16 @@
 //   input "ab\r\ncd"  ->  "ab\n" (length 3), "cd" (length 2), then end
 //   input "x\x1ay\n"  ->  "x" (length 1), then end
 //
-// The input is read in large blocks, and each block is classified once by
-// the structural pass (base/structural_pass.h): its newlines, carriage
-// returns, quotes, commas, Ctrl-Z and NUL bytes as bit masks, as the lines
-// read reach them, so that the lines a caller passes over unread (skip_to)
-// are not classified either. Two paths
-// read a line. The quick one takes every line of up to 255 characters that
-// lies whole in the block, with no Ctrl-Z and no carriage return but one
-// right before its newline, and every 255-character piece of a longer line
-// without either: it finds the line's end from the masks and hands the line
-// over where it lies in the block, without copying it. Every other line (one
-// cut by the block's end, one with carriage returns to drop or a Ctrl-Z)
-// takes read_line_plain, a byte at a time, into a buffer of the reader's
-// own, which is also the reference the tests compare the quick path with.
+// The input is read in large blocks. Two paths read a line. The quick one
+// takes every line of up to 255 characters that lies whole in the block,
+// with no Ctrl-Z and no carriage return but one right before its newline,
+// and every 255-character piece of a longer line without either: its end
+// is found sixteen bytes at a time, in 128 bytes and, when they hold none,
+// in the 128 after them, and the line is handed over where it lies in the
+// block, without a copy. Every other line (one cut by the block's end, one
+// with carriage returns to drop or a Ctrl-Z) takes read_line_plain, a byte
+// at a time into the caller's buffer, which is also the reference the tests
+// compare the quick path with.
 // A read error ends the input, and the partial line read at that moment is
 // dropped.
 //
@@ -34,7 +31,6 @@
 #include <cstring>
 
 #include "base/line_buffer.h"
-#include "base/structural_pass.h"
 #include "platform/platform.h"
 
 namespace varlok {
@@ -42,8 +38,6 @@ namespace varlok {
 class LineReader {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
-  // The most bytes a quick line spans: 255 characters and a carriage return.
-  static constexpr std::size_t kQuickSpan = kLineBufferSize;
   // How blocks are read; platform::read_input by default. Tests substitute
   // their own to script short reads and read errors.
   using ReadFunction = long (*)(platform::InputHandle, char*, std::size_t);
@@ -55,27 +49,29 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // The next line, with the marks of its bytes (the record classes once
-  // add_record_marks has made them); false at the end of the input. Once the end is met, every
-  // later call gives false. The line's length counts the bytes delivered, NUL bytes included,
-  // carriage returns excluded, and a NUL follows them. The line stays valid, and its bytes as read,
-  // until the next call on the reader: a line handed over in the block has the byte after it (and,
-  // ending in carriage return and newline, those two) changed in the block to end it so, and the
-  // next call puts them back.
-  bool read_line(structure::MarkedLine& line) {
+  // A line as read: length characters at text and a NUL after them.
+  struct Line {
+    const char* text;
+    int length;
+  };
+  // The next line, with its length (bytes delivered, NUL bytes included,
+  // carriage returns excluded), or a length of -1 at the end of the input.
+  // Once the end is met, every later call gives -1. The line lies in the
+  // reader's block or in line, and the 256 bytes from its start are set;
+  // it stays valid, and its bytes as read, until the next call on the
+  // reader: a line handed over in the block has the byte after it (and,
+  // ending in carriage return and newline, those two) changed there to end
+  // it so, and the next call puts them back.
+  Line read_line(char (&line)[kLineBufferSize]) {
     restore_block();
     if (next_ == limit_ && !ended_) refill();
     if (next_ != limit_ && !ended_) {
       return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
     }
-    return read_marked_plain(line);
+    return {line, read_line_plain(line)};
   }
-  // Makes the record classes of the line's marks (quotes, commas, NULs),
-  // which read_line leaves to be made for the lines that are parsed.
-  void add_record_marks(const structure::MarkedLine& line);
-  // The next line into line, a byte at a time, with a terminating NUL;
-  // returns its length, or -1 at the end of the input. Out of line, so that
-  // read_line's quick path stays small.
+  // The next line into line, one byte at a time, and its length, or -1.
+  // Out of line, so that read_line's quick path stays small.
   [[gnu::noinline]] int read_line_plain(char (&line)[kLineBufferSize]);
 
   // A stretch of buffered input: raw bytes, which hold no Ctrl-Z, and
@@ -97,32 +93,12 @@ class LineReader {
   void skip_to(const char* at) { next_ = at; }
 
  private:
-  // Room past the block's bytes and past the line buffer's 256: the
-  // structural pass reads whole stretches of 64 bytes, and the record parse
-  // reads up to 128 bytes from a text's start and masks off what lies past
-  // the line.
-  static constexpr std::size_t kPadding = 512;
+  // Room past the block's bytes: the quick read looks at 256 bytes from a
+  // line's start, and the record parse reads 256 bytes from it.
+  static constexpr std::size_t kPadding = 2 * kLineBufferSize;
 
-  // The marks a line needs lie in the 64-byte stretches from its start's to
-  // the one after its end's: a look of 64 bits from any of its bytes reads
-  // two. Reading on line after line, kMarkAhead more are made at a time.
-  static constexpr std::size_t kMarkAhead = 8;
   // Reads the next block; false at the end of the input or on a read error.
   bool refill();
-  // Which stretches of the block have one group of classes made: from to
-  // to (not included); and where the last line that needed them ended.
-  struct MarkedRange {
-    std::size_t from = 0;
-    std::size_t to = 0;
-    const char* read_on = nullptr;
-  };
-  // Makes the line classes (or, with record, the record classes) of the
-  // block's stretches from the one that holds at up to need (not included)
-  // at least, those past the block's end clear.
-  void mark(MarkedRange& range, bool record, std::size_t at, std::size_t need);
-  // Makes the line classes of stretch w of the marks of the line at
-  // window_at_, those past the block's end clear.
-  void mark_window(std::size_t w);
   // The first Ctrl-Z at or after next_ in the block, or limit_.
   const char* next_ctrl_z();
   // Puts back the bytes that the last line handed over in the block changed.
@@ -132,16 +108,11 @@ class LineReader {
       patched_ = nullptr;
     }
   }
-  // read_line from the block's masks for a line that lies whole in it;
-  // read_marked_plain for any other. One copy for each kind of block
-  // (CrLf: with carriage returns).
+  // read_line for a line that lies whole in the block; read_line_plain for
+  // any other. One out-of-line copy for each kind of block (CrLf: with
+  // carriage returns), so that the usual line's path saves no registers.
   template <bool CrLf>
-  bool read_quick_line(structure::MarkedLine& line);
-  // read_line by read_line_plain, into the reader's own line buffer, which
-  // is then classified for the line's marks.
-  [[gnu::noinline]] bool read_marked_plain(structure::MarkedLine& line);
-  // read_line_plain into the kLineBufferSize bytes at line.
-  int read_plain_into(char* line);
+  [[gnu::noinline]] Line read_quick_line(char (&line)[kLineBufferSize]);
 
   platform::InputHandle input_;
   std::size_t block_size_;
@@ -161,18 +132,6 @@ class LineReader {
   char* patched_ = nullptr;
   char saved_[2] = {};
   char block_[kBlockSize + kPadding] = {};
-  // The block's marks, and clear ones past them for reads beyond its end.
-  structure::Marks marks_[structure::stretches(kBlockSize) + kPadding / structure::kStretch] = {};
-  MarkedRange line_marks_range_;
-  MarkedRange record_marks_;
-  // The marks of a line read after lines passed over: its own, from its
-  // start at window_at_ in the block, the first window_made_ stretches of
-  // them made, and one more for looks past them.
-  structure::Marks window_marks_[kQuickSpan / structure::kStretch + 1] = {};
-  std::size_t window_at_ = 0;
-  std::size_t window_made_ = 0;
-  char line_[kLineBufferSize + kPadding] = {};
-  structure::Marks line_marks_[structure::stretches(kLineBufferSize) + 1] = {};
 };
 
 }  // namespace varlok

@@ -4,11 +4,11 @@
 //   "", file_name "X", extra_number 1, length 5, type_code -3, date 0, and
 //   stops at the 'x', so description keeps its old value.
 //
-// Two paths. The usual line, well formed, is parsed from the bit masks of
-// its quotes and commas that the structural pass made (MarkedParse): its
-// items are found by counting bits, and the texts are copied with a fixed
-// number of stores. Every other line, and every line given without marks,
-// takes the cursor parse, a byte at a time, which is also the reference the
+// Two paths. The usual line, short and well formed, is parsed from bit
+// masks of its quotes and commas (MarkedParse): its items are found all at
+// once, and the texts are copied with a fixed number of stores. Every other
+// line, and every line given on its own rather than with readable bytes
+// after it, takes the cursor parse, a byte at a time, which is also the reference the
 // tests compare the marked parse with.
 //
 // Tests: tests/record/index_record_test.cpp,
@@ -23,7 +23,6 @@
 
 #include "base/byte_block.h"
 #include "base/path_counters.h"
-#include "base/structural_pass.h"
 #include "base/word_scan.h"
 
 namespace varlok {
@@ -91,14 +90,11 @@ unsigned lowest(std::uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits));
 }
 
-// The usual line parsed from the marks of its quotes, commas and NULs that
-// the structural pass made, in three windows of 64 bytes: from the line's
-// start, which must hold the first three texts; from the comma after the
-// file name, which then holds the four numbers; and from the description's
-// first character, which must hold its end. Each item's place is a count of
-// bits, and the texts are copied with a fixed number of block stores; the
-// loops have fixed trip counts, so that nothing but the line's form decides
-// a branch.
+// Every item of the usual line, found from bit masks of three windows of
+// the line and the bytes after it: the first 64 bytes, which must hold the first three
+// texts; 48 bytes from the comma after the file name, which then hold the
+// four numbers; and 64 bytes from the description's first character, which
+// must hold its end. The windows lie within the first 192 bytes.
 //
 // Applies only when the line has the whole form, with numbers of one to
 // eight plain digits and a description that is either closed by a quote or
@@ -106,130 +102,103 @@ unsigned lowest(std::uint64_t bits) {
 // fields as soon as it has checked its part of the line, because the cursor
 // parse, which takes the items in order, would write the same values to
 // them before reaching anything after: when a later step hands the line to
-// the cursor parse, that parse writes those fields again, identically. A
-// NUL ends the line for the cursor parse, so none may come before the end
-// of what a step takes.
+// the cursor parse, that parse writes those fields again, identically.
 //
 //   "P","N","F",1,22,7,4444,"d"   quotes at 0 2 4 6 8 10, commas at 11 13
 //                                 16 18 23, quote at 24, "d" ends at 26
 class MarkedParse {
  public:
-  MarkedParse(const structure::MarkedLine& line, IndexRecord& record)
-      : line_(line), text_(line.text), length_(line.length), record_(record) {}
+  MarkedParse(const char* line, IndexRecord& record) : line_(line), record_(record) {}
 
-  bool run() { return length_ != 0 && text_[0] == '"' && texts() && numbers() && description(); }
+  bool run() { return line_[0] == '"' && texts() && numbers() && description(); }
 
  private:
-  // The marks of class c for the 64 bytes from at, those past the line's
-  // end cleared.
-  std::uint64_t window(structure::Class c, std::size_t at) const {
-    const std::uint64_t bits = line_.bits(c, at);
-    const std::size_t left = at < length_ ? length_ - at : 0;
-    return left >= 64 ? bits : bits & ((std::uint64_t{1} << left) - 1);
-  }
-
   // The first three texts: quotes 1 and 2, and 3 and 4, frame the ","
   // between them; quote 5 closes the file name. No NUL may come before it.
   bool texts() {
-    std::uint64_t quotes = window(structure::kQuote, 0) & ~std::uint64_t{1};
+    std::uint64_t quotes =
+        block::mark_bits<4>(line_, [](block::Bytes b) { return b == '"'; }) & ~std::uint64_t{1};
+    const std::uint64_t zeros = block::mark_bits<4>(line_, [](block::Bytes b) { return b == 0; });
     unsigned quote[6] = {0, 0, 0, 0, 0, 0};
     for (std::size_t i = 1; i < 6; ++i) {
       quote[i] = lowest(quotes);
       quotes &= quotes - 1;
     }
-    if (quote[5] == 64 || window(structure::kStop, 0) << (63 - quote[5]) != 0) return false;
-    if (quote[2] != quote[1] + 2 || text_[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
-        text_[quote[3] + 1] != ',') {
+    if (quote[5] == 64 || zeros << (63 - quote[5]) != 0) return false;
+    if (quote[2] != quote[1] + 2 || line_[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
+        line_[quote[3] + 1] != ',') {
       return false;
     }
-    block::put_known_text<1>(record_.dir_prefix, text_ + 1, quote[1] - 1);
-    block::put_known_text<2>(record_.dir_name, text_ + quote[2] + 1, quote[3] - quote[2] - 1);
-    block::put_known_text<1>(record_.file_name, text_ + quote[4] + 1, quote[5] - quote[4] - 1);
-    numbers_ = quote[5] + 1;
+    block::put_known_text<1>(record_.dir_prefix, line_ + 1, quote[1] - 1);
+    block::put_known_text<2>(record_.dir_name, line_ + quote[2] + 1, quote[3] - quote[2] - 1);
+    block::put_known_text<1>(record_.file_name, line_ + quote[4] + 1, quote[5] - quote[4] - 1);
+    numbers_ = line_ + quote[5] + 1;
     return true;
-  }
-
-  // Whether the count bytes at p (one to eight) are all decimal digits: a
-  // digit is 0x30 to 0x39, high half 3, and still 3 after adding 6, which
-  // carries out of no byte whose high half is 3.
-  static bool all_digits(word::Word w, unsigned count) {
-    const word::Word used = ~word::Word{0} >> (8 * (word::kWordSize - count));
-    constexpr word::Word kHigh = word::kOnes * 0xf0;
-    constexpr word::Word kThrees = word::kOnes * 0x30;
-    return ((((w & kHigh) ^ kThrees) | (((w + word::kOnes * 6) & kHigh) ^ kThrees)) & used) == 0;
   }
 
   // The numbers: each between two of the five commas that start at the one
   // right after quote 5, the last of them followed by the description's
-  // opening quote; each of one to eight digits, all of them inside one
-  // word. A quote or a NUL among them is not a digit.
+  // opening quote. Every byte up to that last comma must be a digit or a
+  // comma, which leaves no room for a quote or a NUL, and each number has
+  // one to eight digits, all of them inside one word.
   bool numbers() {
-    std::uint64_t commas = window(structure::kComma, numbers_);
+    std::uint64_t commas = block::mark_bits<3>(numbers_, [](block::Bytes b) { return b == ','; });
+    const std::uint64_t digits_or_commas = block::mark_bits<3>(
+        numbers_, [](block::Bytes b) { return ((b >= '0') & (b <= '9')) | (b == ','); });
     if ((commas & 1) == 0) return false;
     unsigned comma[5];
     for (unsigned& c : comma) {
       c = lowest(commas);
       commas &= commas - 1;
     }
-    if (comma[4] == 64 || numbers_ + comma[4] + 1 >= length_ ||
-        text_[numbers_ + comma[4] + 1] != '"') {
-      return false;
-    }
+    if (comma[4] == 64 || numbers_[comma[4] + 1] != '"') return false;
+    const std::uint64_t span = (std::uint64_t{2} << comma[4]) - 1;
     unsigned widest = 0;
     unsigned digits[4];
-    word::Word words[4];
-    bool ok = true;
     for (std::size_t i = 0; i < 4; ++i) {
       digits[i] = comma[i + 1] - comma[i] - 1;
       widest |= digits[i] - 1;  // beyond 7 for an empty or a long number
-      words[i] = word::load_word(text_ + numbers_ + comma[i] + 1);
     }
-    if (widest >= word::kWordSize) return false;
-    for (std::size_t i = 0; i < 4; ++i) ok &= all_digits(words[i], digits[i]);
-    if (!ok) return false;
+    if ((digits_or_commas & span) != span || widest >= word::kWordSize) return false;
+    const auto value = [&](std::size_t i) {
+      return word::digits_value(word::load_word(numbers_ + comma[i] + 1), digits[i]);
+    };
     constexpr std::uint32_t kShortMax = std::numeric_limits<std::int16_t>::max();
-    const std::uint32_t extra_number = word::digits_value(words[0], digits[0]);
-    const std::uint32_t type_code = word::digits_value(words[2], digits[2]);
+    const std::uint32_t extra_number = value(0);
+    const std::uint32_t type_code = value(2);
     record_.extra_number =
         static_cast<std::int16_t>(extra_number < kShortMax ? extra_number : kShortMax);
-    record_.length = static_cast<std::int32_t>(word::digits_value(words[1], digits[1]));
+    record_.length = static_cast<std::int32_t>(value(1));
     record_.type_code = static_cast<std::int16_t>(type_code < kShortMax ? type_code : kShortMax);
-    record_.date = static_cast<std::int32_t>(word::digits_value(words[3], digits[3]));
+    record_.date = static_cast<std::int32_t>(value(3));
     description_ = numbers_ + comma[4] + 2;
     return true;
   }
 
-  // The description runs to its closing quote, to a NUL or to the line's
-  // end, within 64 bytes; a run that would begin at the line's end does not
-  // supply it.
+  // The description runs to its closing quote or to the line's end.
   bool description() {
-    const std::uint64_t ends =
-        window(structure::kQuote, description_) | window(structure::kStop, description_);
-    const std::size_t left = length_ - description_;
-    const std::size_t length = ends != 0 ? lowest(ends) : left;
-    if (length >= 64) return false;
-    if (length == 0 && (left == 0 || text_[description_] != '"')) return length == left;
-    block::put_known_text<4>(record_.description, text_ + description_, length);
+    const unsigned length = lowest(
+        block::mark_bits<4>(description_, [](block::Bytes b) { return (b == '"') | (b == 0); }));
+    if (length == 64 || (length == 0 && description_[0] != '"')) return false;
+    block::put_known_text<4>(record_.description, description_, length);
     return true;
   }
 
-  const structure::MarkedLine line_;
-  const char* text_;
-  std::size_t length_;
+  const char* line_;
   IndexRecord& record_;
-  std::size_t numbers_ = 0;
-  std::size_t description_ = 0;
+  const char* numbers_ = nullptr;
+  const char* description_ = nullptr;
 };
 
 }  // namespace
 
-void parse_record(const structure::MarkedLine& line, IndexRecord& record) {
+void parse_record_in_buffer(const char* line, IndexRecord& record) {
   if (MarkedParse(line, record).run()) {
     count_path(Path::marked_parse);
     return;
   }
   count_path(Path::cursor_parse);
-  parse_record(line.text, record);
+  parse_record(line, record);
 }
 
 void parse_record(const char* line, IndexRecord& record) {

@@ -17,7 +17,6 @@
 #include <cstdint>
 
 #include "base/line_buffer.h"
-#include "base/structural_pass.h"
 
 namespace varlok {
 
@@ -37,11 +36,12 @@ struct IndexRecord {
 // Numbers outside their field's range are clamped to it.
 void parse_record(const char* line, IndexRecord& record);
 
-// The same for a line with the marks of its bytes (base/structural_pass.h),
-// as the reader delivers it. Faster: the usual line is parsed from the
-// marks of its quotes and commas. The 320 bytes from the line's start must
-// be readable.
-void parse_record(const structure::MarkedLine& line, IndexRecord& record);
+// The same for a line followed by its terminator and more set bytes, 256
+// from the line's start in all, as in the driver's line buffer or where the
+// reader hands a line over in its input block. Faster: the usual line is
+// parsed from masks of its quotes and commas, read a block at a time from
+// anywhere in those 256 bytes, past the line's end too.
+void parse_record_in_buffer(const char* line, IndexRecord& record);
 
 }  // namespace varlok
 

@@ -162,15 +162,13 @@ std::vector<std::string> lines_read(const std::string& input, std::size_t block_
   input_at = 0;
   LineReader reader(platform::InputHandle{}, block_size, memory_read);
   std::vector<std::string> lines;
-  if (plain) {
-    char line[kLineBufferSize];
-    for (int n; (n = reader.read_line_plain(line)) >= 0;) {
-      lines.emplace_back(line, static_cast<std::size_t>(n));
-    }
-    return lines;
+  char line[kLineBufferSize];
+  for (;;) {
+    const LineReader::Line got =
+        plain ? LineReader::Line{line, reader.read_line_plain(line)} : reader.read_line(line);
+    if (got.length < 0) break;
+    lines.emplace_back(got.text, static_cast<std::size_t>(got.length));
   }
-  for (structure::MarkedLine line; reader.read_line(line);)
-    lines.emplace_back(line.text, line.length);
   return lines;
 }
 
@@ -205,8 +203,8 @@ TEST(FastPathDifferential, ReadersDeliverTheSameLines) {
 // The reader takes a line where it lies when it has up to 255 characters,
 // ends in a newline or a carriage return and a newline inside the block,
 // and holds no other carriage return and no Ctrl-Z; its end is found from
-// masks of 64 bytes. Lines of every length around the mask words' edges and
-// the 255-character limit, with either end, each with a special byte at
+// masks of 64 bytes, in two steps of 128. Lines of every length around the
+// masks' edges and the 255-character limit, with either end, each with a special byte at
 // every distance from its start (inside the line, at its end and past it),
 // in a block large enough for the quick path and in blocks that end near it.
 TEST(FastPathDifferential, ReadersAgreeAroundTheQuickLineLimit) {

@@ -34,26 +34,15 @@ long scripted_read(platform::InputHandle, char* buffer, std::size_t size) {
 }
 
 // Every line until the end, checking each returned length against the bytes.
-// The marks delivered with each line, once its record classes are made,
-// must be those of its bytes.
 std::vector<std::string> read_all(LineReader& reader) {
   std::vector<std::string> lines;
-  structure::MarkedLine line;
-  while (reader.read_line(line)) {
-    EXPECT_LE(line.length, 255U);
-    EXPECT_EQ(line.text[line.length], '\0');
-    reader.add_record_marks(line);
-    structure::Marks own[structure::stretches(kLineBufferSize)];
-    structure::classify_plain(line.text, line.length, own);
-    for (std::size_t i = 0; i < line.length; ++i) {
-      for (const auto c : {structure::kQuote, structure::kComma, structure::kStop}) {
-        EXPECT_EQ(line.bits(c, i) & 1, own[i / 64].bits[c] >> (i % 64) & 1)
-            << "class " << int{c} << " at " << i;
-      }
-    }
-    lines.emplace_back(line.text, line.length);
+  char line[kLineBufferSize];
+  for (LineReader::Line got; (got = reader.read_line(line)).length >= 0;) {
+    EXPECT_LE(got.length, 255);
+    EXPECT_EQ(got.text[got.length], '\0');
+    lines.emplace_back(got.text, static_cast<std::size_t>(got.length));
   }
-  EXPECT_FALSE(reader.read_line(line)) << "the end must be final";
+  EXPECT_EQ(reader.read_line(line).length, -1) << "the end must be final";
   return lines;
 }
 
@@ -178,14 +167,14 @@ TEST(LineReader, WindowEndsAtCtrlZAndSkipToMovesPastLines) {
   EXPECT_EQ(std::string(w.begin, w.end), "a\nb\r\nc");
   EXPECT_TRUE(w.has_carriage_returns);
   reader.skip_to(w.begin + 2);  // past "a\n"
-  structure::MarkedLine line;
-  ASSERT_TRUE(reader.read_line(line));
-  EXPECT_EQ(std::string(line.text, line.length), "b\n");
-  ASSERT_TRUE(reader.read_line(line));  // "c", then the Ctrl-Z ends the input
-  EXPECT_EQ(std::string(line.text, line.length), "c");
+  char line[kLineBufferSize];
+  LineReader::Line got = reader.read_line(line);
+  EXPECT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "b\n");
+  got = reader.read_line(line);  // "c", then the Ctrl-Z ends the input
+  EXPECT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "c");
   w = reader.window();
   EXPECT_EQ(w.begin, w.end);
-  EXPECT_FALSE(reader.read_line(line));
+  EXPECT_EQ(reader.read_line(line).length, -1);
 
   script = Script{{"x\ny\n", "z\n"}, false};
   LineReader refilled(platform::InputHandle{}, 64, scripted_read);
@@ -198,7 +187,7 @@ TEST(LineReader, WindowEndsAtCtrlZAndSkipToMovesPastLines) {
   refilled.skip_to(w.end);
   w = refilled.window();
   EXPECT_EQ(w.begin, w.end);
-  EXPECT_FALSE(refilled.read_line(line));
+  EXPECT_EQ(refilled.read_line(line).length, -1);
 }
 
 TEST(LineReader, ReadsLargeInputThroughAPipe) {

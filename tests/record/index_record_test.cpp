@@ -94,7 +94,7 @@ TEST_P(ParseRecordTest, FieldsFromALineBuffer) {
   IndexRecord record = previous_record();
   const std::string& line = GetParam().line;
   const fuzz::LitteredBuffer buffer(line.data(), std::min(line.size(), kLineBufferSize - 1));
-  parse_record(buffer.marked(), record);
+  parse_record_in_buffer(buffer.bytes, record);
   EXPECT_EQ(fields(record), GetParam().expected);
 }
 
@@ -125,8 +125,9 @@ TEST(ParseRecord, NulAnywhereInALineBufferEndsTheLine) {
     IndexRecord plain = previous_record();
     parse_record(cut.c_str(), plain);
     IndexRecord buffered = previous_record();
-    const fuzz::LitteredBuffer buffer(cut.data(), cut.size());
-    parse_record(buffer.marked(), buffered);
+    fuzz::LitteredBuffer buffer(line.data(), line.size());
+    buffer.bytes[at] = '\0';
+    parse_record_in_buffer(buffer.bytes, buffered);
     EXPECT_EQ(fields(buffered), fields(plain)) << "NUL at " << at;
   }
 }
