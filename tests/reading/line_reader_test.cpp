@@ -190,6 +190,30 @@ TEST(LineReader, WindowEndsAtCtrlZAndSkipToMovesPastLines) {
   EXPECT_EQ(refilled.read_line(line).length, -1);
 }
 
+// A line handed over where it lies in the block is ended there for as long
+// as it is out; the next call puts the bytes after it back, so the window
+// and the next line see the input as read. With CR LF ends the carriage
+// return stands in for the newline while the line is out.
+TEST(LineReader, LinesHandedOverInPlaceLeaveTheInputAsRead) {
+  for (const char* input : {"\"A\",1\n\"B\",2\nC\n", "\"A\",1\r\n\"B\",2\r\nC\r\n"}) {
+    const std::string raw = input;
+    const bool crlf = raw.find('\r') != std::string::npos;
+    script = Script{{raw}, false};
+    LineReader reader(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
+    char line[kLineBufferSize] = {};
+    LineReader::Line got = reader.read_line(line);
+    ASSERT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "\"A\",1\n");
+    EXPECT_NE(got.text, line) << "a whole line is not copied";
+    const LineReader::Window w = reader.window();
+    EXPECT_EQ(std::string(w.begin, w.end), raw.substr(crlf ? 7 : 6));
+    got = reader.read_line(line);
+    EXPECT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "\"B\",2\n");
+    got = reader.read_line(line);
+    EXPECT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "C\n");
+    EXPECT_EQ(reader.read_line(line).length, -1);
+  }
+}
+
 TEST(LineReader, ReadsLargeInputThroughAPipe) {
   // More than one input block, written by a child while the reader reads.
   std::string input;
