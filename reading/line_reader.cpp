@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "base/byte_block.h"
 #include "base/find_byte.h"
@@ -19,10 +20,10 @@ namespace {
 constexpr char kCtrlZ = '\x1a';
 // The most characters a line delivers; the buffer holds the terminator too.
 constexpr std::size_t kMaxLength = kLineBufferSize - 1;
-// The bytes the quick read looks at in one step, and the most it looks at:
-// 255 characters and a carriage return dropped before the newline.
+// The bytes the quick read looks at in one step; two steps cover the most a
+// line can span, 255 characters and a carriage return before the newline.
 constexpr std::ptrdiff_t kQuickStep = 128;
-constexpr std::ptrdiff_t kQuickSpan = 2 * kQuickStep;
+static_assert(2 * kQuickStep == kLineBufferSize);
 
 }  // namespace
 
@@ -40,6 +41,9 @@ bool LineReader::refill() {
   }
   next_ = block_;
   limit_ = block_ + got;
+  // The quick read and the record parse look past a line's end; there,
+  // past the block's bytes, they find set bytes that end no line.
+  std::memset(block_ + got, 0, kPadding);
   block_has_cr_ = find_byte(block_, limit_, '\r') != limit_;
   ctrl_z_ = find_byte(block_, limit_, kCtrlZ);
   return true;

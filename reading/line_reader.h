@@ -131,7 +131,8 @@ class LineReader {
   // it, as they were before the line was ended there; null when none is.
   char* patched_ = nullptr;
   char saved_[2] = {};
-  char block_[kBlockSize + kPadding] = {};
+  // The bytes read, then kPadding set bytes (cleared at each read).
+  char block_[kBlockSize + kPadding];
 };
 
 }  // namespace varlok
