@@ -88,10 +88,11 @@ TEST(RecordRowDifferential, GeneratedLinesParseAndPrintAsTheReferenceDoes) {
   }
 }
 
-// A text of every length from 0 to 120 in every field, so that each block
-// edge of the copy and the edges of the marked parse's windows are crossed.
+// A text of every length from 0 to 240 in every field, so that each block
+// edge of the copy and the edges of the marked parse's windows are crossed,
+// up to lines cut at 255 characters.
 TEST(RecordRowDifferential, EveryTextLength) {
-  for (std::size_t length = 0; length <= 120; ++length) {
+  for (std::size_t length = 0; length <= 240; ++length) {
     const std::string t(length, 'x');
     for (int field = 0; field < 4; ++field) {
       std::string texts[4] = {"P", "D", "F", "d"};
