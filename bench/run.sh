@@ -231,6 +231,8 @@ fi
 # numeric-field shape (half the lines selected) and a literal, and startup
 # on the 40-line sample, beside VARLOK_BEFORE's build when given; and peak
 # memory at 1 and 10 million lines. Writes $work/floor.md.
+# Peak resident set in kB of varlok listing every line of an index: the
+# lowest and highest of five runs.
 floor_peak() {
   warm "$1"
   for _ in 1 2 3 4 5; do
@@ -249,14 +251,18 @@ floor_cases() {
     rm "$crlf.tmp"
   fi
   [[ -s $big ]] || "$gen" 10000000 1 >"$big"
-  local ends index
+  local ends index before_file=() before_pipe=()
   for ends in lf crlf; do
     index=$main
     [[ $ends == crlf ]] && index=$crlf
-    bench_case "floor-file-$ends" "$index" \
-      varlok "$pin $varlok <$index >$out/varlok.out" cat "$pin cat <$index >$out/cat.out"
-    bench_case "floor-pipe-$ends" "$index" \
-      varlok "$pin $varlok <$index | cat >/dev/null" cat "$pin cat <$index | cat >/dev/null"
+    if [[ -n ${VARLOK_BEFORE:-} ]]; then
+      before_file=(before "$pin $VARLOK_BEFORE <$index >$out/before.out")
+      before_pipe=(before "$pin $VARLOK_BEFORE <$index | cat >/dev/null")
+    fi
+    bench_case "floor-file-$ends" "$index" varlok "$pin $varlok <$index >$out/varlok.out" \
+      cat "$pin cat <$index >$out/cat.out" "${before_file[@]}"
+    bench_case "floor-pipe-$ends" "$index" varlok "$pin $varlok <$index | cat >/dev/null" \
+      cat "$pin cat <$index | cat >/dev/null" "${before_pipe[@]}"
   done
   local shape pattern_arg of before_tool
   for shape in numeric literal startup; do
@@ -270,19 +276,23 @@ floor_cases() {
     bench_case "floor-$shape" "$of" varlok "$pin $varlok $pattern_arg <$of >$out/varlok.out" \
       "${before_tool[@]}"
   done
-  # Peak resident set in kB, the lowest and highest of five runs.
   local peak_main peak_big
   peak_main=$(floor_peak "$main")
   peak_big=$(floor_peak "$big")
   {
     echo "Every line against cat, pinned to core $core, medians of ${case_runs:-$runs} runs, ms:"
     echo
-    echo "| case | varlok | cat | varlok / cat |"
-    echo "|---|---:|---:|---:|"
-    local c v k
+    echo "| case | varlok | cat | varlok / cat | before | before / cat |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    local c v k b
     for c in file-lf pipe-lf file-crlf pipe-crlf; do
       v=$(median "floor-$c" varlok) k=$(median "floor-$c" cat)
-      echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") |"
+      if [[ -n ${VARLOK_BEFORE:-} ]]; then
+        b=$(median "floor-$c" before)
+        echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") | $(ms "$b") | $(ratio "$b" "$k") |"
+      else
+        echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") | | |"
+      fi
     done
     echo
     echo "CR LF against LF, every line: to a file" \
