@@ -243,14 +243,17 @@ floor_cases() {
   echo "== every line against cat" >&2
   local core=${VARLOK_CORE:-$(($(nproc) - 1))}
   local pin="taskset -c $core"
-  local crlf=$data/index-$main_size-crlf.idx big=$data/index-10000000.idx
+  # Memory at 10 million lines (in a quick run, at the largest size).
+  local big_size=10000000
+  ((quick)) && big_size=${sizes[${#sizes[@]} - 1]}
+  local crlf=$data/index-$main_size-crlf.idx big=$data/index-$big_size.idx
   local sample=$root/examples/murvex.idx numeric=',8,8[0-9][0-9][0-9][0-9][0-9],'
   if [[ ! -s $crlf || $main -nt $crlf ]]; then
     sed 's/$/\r/' "$main" >"$crlf.tmp"
     cp "$crlf.tmp" "$crlf"
     rm "$crlf.tmp"
   fi
-  [[ -s $big ]] || "$gen" 10000000 1 >"$big"
+  [[ -s $big ]] || "$gen" "$big_size" 1 >"$big"
   local ends index before_file=() before_pipe=()
   for ends in lf crlf; do
     index=$main
@@ -312,7 +315,7 @@ floor_cases() {
     done
     echo
     echo "Peak resident memory listing every line (lowest-highest of 5 runs): $peak_main kB" \
-      "at $main_size lines, $peak_big kB at 10000000 lines."
+      "at $main_size lines, $peak_big kB at $big_size lines."
   } >"$work/floor.md"
 }
 if ((floor_only)); then
