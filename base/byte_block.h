@@ -10,8 +10,8 @@
 //   put_known_text<1>(field, "MAZE.EXE\",2", 8)   field "MAZE.EXE", NUL-filled
 //
 // Every load and store is a whole block of 16 bytes; the callers keep them
-// inside their arrays (the record parser reads the 256-byte line buffer,
-// the reader the 128 bytes ahead of it in its input block).
+// inside their arrays (the record parser reads the 256 bytes from a line's
+// start, the reader the 256 bytes ahead of it in its input block).
 //
 // Tests: tests/base/byte_block_test.cpp.
 #ifndef VARLOK_BASE_BYTE_BLOCK_H

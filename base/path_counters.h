@@ -30,12 +30,8 @@ enum class Path : std::uint8_t {
   backtracker_folded_copy,  // select_line by re_exec, on a folded copy (-i)
   marked_parse,             // record parse from quote and comma masks
   cursor_parse,             // record parse item by item
-  row_direct,               // row formatted straight into the output buffer
-  row_written,              // row formatted aside and written line end by line end
-  number_in_word,           // a length or date that fits its column, one word
-  number_by_digits,         // a wider or negative number
-  description_blocks,       // a description of under 64 bytes, four blocks
-  description_bytes,        // a longer one, a byte at a time
+  row_fast,                 // row by fixed-width stores: numbers fit their columns
+  row_plain,                // row a character at a time: a wider or negative number
   count_of_paths
 };
 

@@ -12,6 +12,8 @@
 #   bench/run.sh --shapes   only the pattern shapes against GNU grep
 #   bench/run.sh --line-ends   only the CR LF and LF copies of the main
 #                              index (ten rounds), and the path counters
+#   bench/run.sh --floor    only every line against cat (to a file, into a
+#                           pipe, LF and CR LF), peak memory and startup
 #   VARLOK_BEFORE=path/to/varlok bench/run.sh   also times that build on the
 #                                              pattern shapes
 #
@@ -28,12 +30,13 @@ out=$work/out
 json=$work/json
 page=$root/docs/performance.md
 
-quick=0 shapes_only=0 line_ends_only=0
+quick=0 shapes_only=0 line_ends_only=0 floor_only=0
 [[ ${1:-} == --quick ]] && quick=1 page=$work/performance.md
 plot=$(dirname "$page")/perf-scaling.png
 [[ ${1:-} == --shapes ]] && shapes_only=1
 [[ ${1:-} == --line-ends ]] && line_ends_only=1
-if ((shapes_only || line_ends_only)); then
+[[ ${1:-} == --floor ]] && floor_only=1
+if ((shapes_only || line_ends_only || floor_only)); then
   sizes=(1000000) main_size=1000000 runs=7 warmup=1
 elif ((quick)); then
   sizes=(10000 100000 300000) main_size=100000 runs=3 warmup=1
@@ -220,6 +223,108 @@ line_ends_and_paths() {
 if ((line_ends_only)); then
   line_ends_and_paths
   cat "$work/paths.md"
+  exit 0
+fi
+
+# ---- Every line against the floor --------------------------------------------
+# Listing every line costs at least what cat pays to read the index and write
+# as many bytes. varlok and cat run side by side in one hyperfine run per
+# case, each pinned to the same core (VARLOK_CORE, default the last one):
+# writing to a file, and into a pipe read by "cat >/dev/null" (unpinned) as a
+# listing leaves for a pager; on the main index and its CR LF copy. Then the
+# numeric-field shape (half the lines selected) and a literal, and startup
+# on the 40-line sample, beside VARLOK_BEFORE's build when given; and peak
+# memory at 1 and 10 million lines. Writes $work/floor.md.
+# Peak resident set in kB of varlok listing every line of an index: the
+# lowest and highest of five runs.
+floor_peak() {
+  warm "$1"
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -f %M "$varlok" <"$1" 2>&1 >"$out/peak.out" | tail -1
+  done | sort -n | sed -n '1p;$p' | paste -sd- -
+}
+floor_cases() {
+  echo "== every line against cat" >&2
+  local core=${VARLOK_CORE:-$(($(nproc) - 1))}
+  local pin="taskset -c $core"
+  # Memory at 10 million lines (in a quick run, at the largest size).
+  local big_size=10000000
+  ((quick)) && big_size=${sizes[${#sizes[@]} - 1]}
+  local crlf=$data/index-$main_size-crlf.idx big=$data/index-$big_size.idx
+  local sample=$root/examples/murvex.idx numeric=',8,8[0-9][0-9][0-9][0-9][0-9],'
+  if [[ ! -s $crlf || $main -nt $crlf ]]; then
+    sed 's/$/\r/' "$main" >"$crlf.tmp"
+    cp "$crlf.tmp" "$crlf"
+    rm "$crlf.tmp"
+  fi
+  [[ -s $big ]] || "$gen" "$big_size" 1 >"$big"
+  local ends index before_file=() before_pipe=()
+  for ends in lf crlf; do
+    index=$main
+    [[ $ends == crlf ]] && index=$crlf
+    if [[ -n ${VARLOK_BEFORE:-} ]]; then
+      before_file=(before "$pin $VARLOK_BEFORE <$index >$out/before.out")
+      before_pipe=(before "$pin $VARLOK_BEFORE <$index | cat >/dev/null")
+    fi
+    bench_case "floor-file-$ends" "$index" varlok "$pin $varlok <$index >$out/varlok.out" \
+      cat "$pin cat <$index >$out/cat.out" "${before_file[@]}"
+    bench_case "floor-pipe-$ends" "$index" varlok "$pin $varlok <$index | cat >/dev/null" \
+      cat "$pin cat <$index | cat >/dev/null" "${before_pipe[@]}"
+  done
+  local shape pattern_arg of before_tool
+  for shape in numeric literal startup; do
+    pattern_arg="'$numeric'" of=$main
+    [[ $shape == literal ]] && pattern_arg=ZIP
+    [[ $shape == startup ]] && pattern_arg="" of=$sample
+    before_tool=()
+    if [[ -n ${VARLOK_BEFORE:-} ]]; then
+      before_tool=(before "$pin $VARLOK_BEFORE $pattern_arg <$of >$out/before.out")
+    fi
+    bench_case "floor-$shape" "$of" varlok "$pin $varlok $pattern_arg <$of >$out/varlok.out" \
+      "${before_tool[@]}"
+  done
+  local peak_main peak_big
+  peak_main=$(floor_peak "$main")
+  peak_big=$(floor_peak "$big")
+  {
+    echo "Every line against cat, pinned to core $core, medians of ${case_runs:-$runs} runs, ms:"
+    echo
+    echo "| case | varlok | cat | varlok / cat | before | before / cat |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    local c v k b
+    for c in file-lf pipe-lf file-crlf pipe-crlf; do
+      v=$(median "floor-$c" varlok) k=$(median "floor-$c" cat)
+      if [[ -n ${VARLOK_BEFORE:-} ]]; then
+        b=$(median "floor-$c" before)
+        echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") | $(ms "$b") | $(ratio "$b" "$k") |"
+      else
+        echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") | | |"
+      fi
+    done
+    echo
+    echo "CR LF against LF, every line: to a file" \
+      "$(ratio "$(median floor-file-crlf varlok)" "$(median floor-file-lf varlok)"), into a pipe" \
+      "$(ratio "$(median floor-pipe-crlf varlok)" "$(median floor-pipe-lf varlok)")."
+    echo
+    echo "| shape | varlok | before | varlok / before |"
+    echo "|---|---:|---:|---:|"
+    for c in numeric literal startup; do
+      v=$(median "floor-$c" varlok)
+      if [[ -n ${VARLOK_BEFORE:-} ]]; then
+        k=$(median "floor-$c" before)
+        echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") |"
+      else
+        echo "| $c | $(ms "$v") | | |"
+      fi
+    done
+    echo
+    echo "Peak resident memory listing every line (lowest-highest of 5 runs): $peak_main kB" \
+      "at $main_size lines, $peak_big kB at $big_size lines."
+  } >"$work/floor.md"
+}
+if ((floor_only)); then
+  floor_cases
+  cat "$work/floor.md"
   exit 0
 fi
 
@@ -465,6 +570,7 @@ worst_skipped=$(worst_case worst-literal 'a*a*a*a*a*a*b')
 worst_matched=$(worst_case worst-class 'a*a*a*a*a*a*[b]')
 
 line_ends_and_paths
+floor_cases
 
 echo "== micro-benchmarks" >&2
 "$build/bench/varlok_microbench" --benchmark_min_time=0.2 >"$work/micro.txt" 2>/dev/null
@@ -513,6 +619,8 @@ report=$work/results.md
   cat "$work/shapes.md"
   echo
   cat "$work/paths.md"
+  echo
+  cat "$work/floor.md"
 } >"$report"
 
 # Time against index size, one line per tool, log-log.

@@ -13,7 +13,9 @@
 // lives in a heap block that ends at its terminator. Each line is also parsed
 // by parse_record_in_buffer, into a second record, from a line buffer whose
 // bytes past the terminator hold record-like litter (quotes, commas, digits)
-// that a parse reading past the line's end would take in.
+// that a parse reading past the line's end would take in; and each row is
+// formatted by format_row and by its plain twin, format_row_plain, which
+// must give the same bytes.
 //
 // Returns null when the case passes, or the fault found. Used by
 // fuzz/record_row_fuzz.cpp. Tests: tests/fuzz_regressions_test.cpp.
@@ -174,6 +176,12 @@ inline const char* run_record_row_case(const std::uint8_t* data, std::size_t siz
         return "parse_record_in_buffer differs from the reference parse";
       }
 
+      char fast[kRowSize];
+      char plain[kRowSize];
+      if (std::string(fast, format_row(fast, record)) !=
+          std::string(plain, format_row_plain(plain, record))) {
+        return "format_row differs from format_row_plain";
+      }
       print_record(out, record, state);
       expected.add(reference);
     }

@@ -95,10 +95,10 @@ void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path) {
   for (;;) {
     if (filter.active()) skip_lines_without_literal(reader, filter);
     const bool selected = in_place && skip_rejected_lines(reader, cr_pairs_if_any);
-    const int length = reader.read_line(line);
-    if (length < 0) break;
-    if (!selected && !select_line(line, static_cast<std::size_t>(length), fold)) continue;
-    parse_record_in_buffer(line, record);
+    const LineReader::Line got = reader.read_line(line);
+    if (got.length < 0) break;
+    if (!selected && !select_line(got.text, static_cast<std::size_t>(got.length), fold)) continue;
+    parse_record_in_buffer(got.text, record);
     print_record(out, record, state);
   }
 }

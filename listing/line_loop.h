@@ -8,7 +8,8 @@
 // decides lines in the reader's block and reads only the selected ones
 // (decide_lines_in_place), has every other line decided where it is, by
 // the recogniser for every program it holds (select_line with the line's
-// length), and parses it from the line buffer (parse_record_in_buffer).
+// length), and parses it where the reader hands it over, in its block or
+// in the line buffer (parse_record_in_buffer).
 // The listing uses
 // the fast path; the plain one is its reference in tests.
 //

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "base/byte_block.h"
 #include "base/find_byte.h"
@@ -20,8 +21,10 @@ namespace {
 constexpr char kCtrlZ = '\x1a';
 // The most characters a line delivers; the buffer holds the terminator too.
 constexpr std::size_t kMaxLength = kLineBufferSize - 1;
-// The bytes the quick read looks at: the longest line it takes and more.
-constexpr std::ptrdiff_t kQuickSpan = 128;
+// The bytes the quick read looks at in one step; two steps cover the most a
+// line can span, 255 characters and a carriage return before the newline.
+constexpr std::ptrdiff_t kQuickStep = 128;
+static_assert(2 * kQuickStep == kLineBufferSize);
 
 }  // namespace
 
@@ -41,6 +44,9 @@ bool LineReader::refill() {
   }
   next_ = block_;
   limit_ = block_ + got;
+  // The quick read and the record parse look past a line's end; there,
+  // past the block's bytes, they find set bytes that end no line.
+  std::memset(block_ + got, 0, kPadding);
   block_has_cr_ = find_byte(block_, limit_, '\r') != limit_;
   ctrl_z_ = find_byte(block_, limit_, kCtrlZ);
   return true;
@@ -52,55 +58,51 @@ const char* LineReader::next_ctrl_z() {
 }
 
 template <bool CrLf>
-int LineReader::read_quick_line(char (&line)[kLineBufferSize]) {
+LineReader::Line LineReader::read_quick_line(char (&line)[kLineBufferSize]) {
   // The first newline (with CrLf, newline or carriage return) of the 128
-  // bytes, from two masks of 64, then the line copied with NULs after it:
-  // a fixed number of block steps, without a call or a branch on the line's
-  // length. Any other line goes on to read_line_plain.
-  constexpr std::size_t kBlocks = kQuickSpan / block::kBlockSize;
+  // bytes, from two masks of 64, or of the 128 after them: a fixed number
+  // of block steps for the usual line, without a call or a branch on its
+  // length. The line must end inside the block, before its next Ctrl-Z.
+  constexpr std::size_t kBlocks = kQuickStep / 2 / block::kBlockSize;
   const auto is_end = [](block::Bytes b) {
     if constexpr (CrLf) return (b == '\n') | (b == '\r');
     return b == '\n';
   };
-  const std::uint64_t first = block::mark_bits<kBlocks / 2>(next_, is_end);
-  const std::uint64_t second = block::mark_bits<kBlocks / 2>(next_ + kQuickSpan / 2, is_end);
-  const auto end = first != 0 ? std::countr_zero(first) : 64 + std::countr_zero(second);
-  if (end >= kQuickSpan - 1) return read_line_plain(line);
-  const char* const from = next_;
-  if (!CrLf || from[end] == '\n') {
-    block::put_known_text<kBlocks>(line, from, static_cast<std::size_t>(end) + 1);
-    next_ += end + 1;
-    count_path(Path::quick_read);
-    return end + 1;
+  const auto first_end = [&](const char* from) {
+    const std::uint64_t low = block::mark_bits<kBlocks>(from, is_end);
+    const std::uint64_t high = block::mark_bits<kBlocks>(from + kQuickStep / 2, is_end);
+    return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
+  };
+  std::ptrdiff_t end = first_end(next_);
+  if (end == kQuickStep) end = kQuickStep + first_end(next_ + kQuickStep);
+  char* const text = block_ + (next_ - block_);
+  std::ptrdiff_t length = end + 1;  // the characters delivered
+  std::ptrdiff_t span = end + 1;    // the bytes they take in the block
+  if (end >= static_cast<std::ptrdiff_t>(kMaxLength)) {
+    // No line end within 255 bytes: a 255-character piece.
+    length = span = kMaxLength;
+  } else if (CrLf && text[end] == '\r') {
+    // A carriage return: the line's end only with a newline right after it.
+    if (text[end + 1] != '\n') return {line, read_line_plain(line)};
+    span = end + 2;
   }
-  // A carriage return: the line's end only with a newline right after it.
-  if (from[end + 1] != '\n') return read_line_plain(line);
-  block::put_known_text<kBlocks>(line, from, static_cast<std::size_t>(end));
-  line[end] = '\n';
-  next_ += end + 2;
+  if (limit_ - next_ < span || next_ctrl_z() - next_ < span) return {line, read_line_plain(line)};
+  // Ends the line where it lies: its last byte (a newline in place of a
+  // carriage return) and a NUL after it, the two bytes kept to be put back.
+  patched_ = text + length - 1;
+  std::memcpy(saved_, patched_, sizeof saved_);
+  if (CrLf && span > length) patched_[0] = '\n';
+  patched_[1] = '\0';
+  next_ += span;
   count_path(Path::quick_read);
-  return end + 1;
+  return {text, static_cast<int>(length)};
 }
 
-int LineReader::read_line(char (&line)[kLineBufferSize]) {
-  // The quick read needs the 128 bytes from the line's start in the block,
-  // free of Ctrl-Z; the next Ctrl-Z is no further than the block's end.
-  if (ctrl_z_ - next_ >= kQuickSpan) {
-    return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
-  }
-  return read_line_near_ctrl_z(line);
-}
-
-int LineReader::read_line_near_ctrl_z(char (&line)[kLineBufferSize]) {
-  // Once the input has ended, the reading stands at or past the last
-  // Ctrl-Z found, so it always comes here.
-  if (!ended_ && next_ctrl_z() - next_ >= kQuickSpan) {
-    return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
-  }
-  return read_line_plain(line);
-}
+template LineReader::Line LineReader::read_quick_line<false>(char (&line)[kLineBufferSize]);
+template LineReader::Line LineReader::read_quick_line<true>(char (&line)[kLineBufferSize]);
 
 int LineReader::read_line_plain(char (&line)[kLineBufferSize]) {
+  restore_block();
   count_path(Path::plain_read);
   if (ended_) return -1;
   std::size_t length = 0;
@@ -126,6 +128,7 @@ int LineReader::read_line_plain(char (&line)[kLineBufferSize]) {
 }
 
 LineReader::Window LineReader::window() {
+  restore_block();
   if (ended_ || (next_ == limit_ && !refill())) return {next_, next_, false};
   return {next_, next_ctrl_z(), block_has_cr_};
 }

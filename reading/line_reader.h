@@ -7,11 +7,14 @@
 //   input "x\x1ay\n"  ->  "x" (length 1), then end
 //
 // The input is read in large blocks. Two paths read a line. The quick one
-// takes the usual line, shorter than 127 characters, whole, with no Ctrl-Z
-// within 128 bytes and no carriage return but one right before its newline,
-// which is dropped: its end is found and the line copied sixteen bytes at a
-// time with a fixed number of steps. Every other line takes
-// read_line_plain, a byte at a time, which is also the reference the tests
+// takes every line of up to 255 characters that lies whole in the block,
+// with no Ctrl-Z and no carriage return but one right before its newline,
+// and every 255-character piece of a longer line without either: its end
+// is found sixteen bytes at a time, in 128 bytes and, when they hold none,
+// in the 128 after them, and the line is handed over where it lies in the
+// block, without a copy. Every other line (one cut by the block's end, one
+// with carriage returns to drop or a Ctrl-Z) takes read_line_plain, a byte
+// at a time into the caller's buffer, which is also the reference the tests
 // compare the quick path with.
 // A read error ends the input, and the partial line read at that moment is
 // dropped; read_error() then tells the caller why.
@@ -25,6 +28,7 @@
 #define VARLOK_READING_LINE_READER_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "base/line_buffer.h"
 #include "platform/platform.h"
@@ -45,12 +49,29 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Fills line with the next line and a terminating NUL; returns its length
-  // (bytes delivered, NUL bytes included, carriage returns excluded), or -1
-  // at the end of the input. Once the end is met, every later call gives -1.
-  int read_line(char (&line)[kLineBufferSize]);
-  // The same, one byte at a time. Out of line, so that read_line's quick
-  // path stays small.
+  // A line as read: length characters at text and a NUL after them.
+  struct Line {
+    const char* text;
+    int length;
+  };
+  // The next line, with its length (bytes delivered, NUL bytes included,
+  // carriage returns excluded), or a length of -1 at the end of the input.
+  // Once the end is met, every later call gives -1. The line lies in the
+  // reader's block or in line, and the 256 bytes from its start are set;
+  // it stays valid, and its bytes as read, until the next call on the
+  // reader: a line handed over in the block has the byte after it (and,
+  // ending in carriage return and newline, those two) changed there to end
+  // it so, and the next call puts them back.
+  Line read_line(char (&line)[kLineBufferSize]) {
+    restore_block();
+    if (next_ == limit_ && !ended_) refill();
+    if (next_ != limit_ && !ended_) {
+      return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
+    }
+    return {line, read_line_plain(line)};
+  }
+  // The next line into line, one byte at a time, and its length, or -1.
+  // Out of line, so that read_line's quick path stays small.
   [[gnu::noinline]] int read_line_plain(char (&line)[kLineBufferSize]);
 
   // A stretch of buffered input: raw bytes, which hold no Ctrl-Z, and
@@ -64,6 +85,7 @@ class LineReader {
   // or to the end of the block. Reads the next block when the buffer is
   // used up; empty at the end of the input and when a Ctrl-Z stands at the
   // reading position. Carriage returns in it are still to be dropped.
+  // Ends the last line read.
   Window window();
   // Moves the reading position forward to at, which lies in the last
   // window (or is its end) and starts a line: the lines before it are
@@ -76,20 +98,26 @@ class LineReader {
   int read_error() const { return read_errno_; }
 
  private:
+  // Room past the block's bytes: the quick read looks at 256 bytes from a
+  // line's start, and the record parse reads 256 bytes from it.
+  static constexpr std::size_t kPadding = 2 * kLineBufferSize;
+
   // Reads the next block; false at the end of the input or on a read error.
   bool refill();
   // The first Ctrl-Z at or after next_ in the block, or limit_.
   const char* next_ctrl_z();
-  // read_line where the last Ctrl-Z found lies within 128 bytes, or has
-  // been passed: looks for the next one, then reads by whichever path
-  // applies. Out of line, so that read_line stays a test and a jump.
-  [[gnu::noinline]] int read_line_near_ctrl_z(char (&line)[kLineBufferSize]);
-  // read_line for a line whose end is a newline (and, with CrLf, a carriage
-  // return and a newline) within 127 bytes; read_line_plain for any other.
-  // One out-of-line copy for each kind of block, so that the usual line's
-  // path saves no registers.
+  // Puts back the bytes that the last line handed over in the block changed.
+  void restore_block() {
+    if (patched_ != nullptr) {
+      std::memcpy(patched_, saved_, sizeof saved_);
+      patched_ = nullptr;
+    }
+  }
+  // read_line for a line that lies whole in the block; read_line_plain for
+  // any other. One out-of-line copy for each kind of block (CrLf: with
+  // carriage returns), so that the usual line's path saves no registers.
   template <bool CrLf>
-  [[gnu::noinline]] int read_quick_line(char (&line)[kLineBufferSize]);
+  [[gnu::noinline]] Line read_quick_line(char (&line)[kLineBufferSize]);
 
   platform::InputHandle input_;
   std::size_t block_size_;
@@ -105,7 +133,12 @@ class LineReader {
   // The next Ctrl-Z in the block (limit_ when none): no Ctrl-Z lies between
   // next_ and it while it is at or after next_.
   const char* ctrl_z_ = block_;
-  char block_[kBlockSize];
+  // The last byte of the line handed over in the block and the one after
+  // it, as they were before the line was ended there; null when none is.
+  char* patched_ = nullptr;
+  char saved_[2] = {};
+  // The bytes read, then kPadding set bytes (cleared at each read).
+  char block_[kBlockSize + kPadding];
 };
 
 }  // namespace varlok

@@ -7,8 +7,8 @@
 // Two paths. The usual line, short and well formed, is parsed from bit
 // masks of its quotes and commas (MarkedParse): its items are found all at
 // once, and the texts are copied with a fixed number of stores. Every other
-// line, and every line given on its own rather than in a whole line buffer,
-// takes the cursor parse, a byte at a time, which is also the reference the
+// line, and every line given on its own rather than with readable bytes
+// after it, takes the cursor parse, a byte at a time, which is also the reference the
 // tests compare the marked parse with.
 //
 // Tests: tests/record/index_record_test.cpp,
@@ -91,10 +91,11 @@ unsigned lowest(std::uint64_t bits) {
 }
 
 // Every item of the usual line, found from bit masks of three windows of
-// the line buffer: the first 64 bytes, which must hold the first three
+// the line and the bytes after it: the first 64 bytes, which must hold the first three
 // texts; 48 bytes from the comma after the file name, which then hold the
 // four numbers; and 64 bytes from the description's first character, which
-// must hold its end. The windows lie within the first 192 bytes.
+// hold its end, or else the blocks after them up to the line's end. The
+// first two windows lie within the first 192 bytes, the last within 256.
 //
 // Applies only when the line has the whole form, with numbers of one to
 // eight plain digits and a description that is either closed by a quote or
@@ -108,8 +109,7 @@ unsigned lowest(std::uint64_t bits) {
 //                                 16 18 23, quote at 24, "d" ends at 26
 class MarkedParse {
  public:
-  MarkedParse(const char (&line)[kLineBufferSize], IndexRecord& record)
-      : line_(line), record_(record) {}
+  MarkedParse(const char* line, IndexRecord& record) : line_(line), record_(record) {}
 
   bool run() { return line_[0] == '"' && texts() && numbers() && description(); }
 
@@ -176,16 +176,38 @@ class MarkedParse {
     return true;
   }
 
-  // The description runs to its closing quote or to the line's end.
+  // The description runs to its closing quote or to the line's end. One of
+  // under 64 bytes (nearly all) is copied as four blocks; a longer one is
+  // looked for a block at a time up to the line's end, within the 256
+  // bytes, and copied whole.
   bool description() {
-    const unsigned length = lowest(
-        block::mark_bits<4>(description_, [](block::Bytes b) { return (b == '"') | (b == 0); }));
-    if (length == 64 || (length == 0 && description_[0] != '"')) return false;
-    block::put_known_text<4>(record_.description, description_, length);
-    return true;
+    const auto is_end = [](block::Bytes b) { return (b == '"') | (b == 0); };
+    const unsigned length = lowest(block::mark_bits<4>(description_, is_end));
+    if (length == 0 && description_[0] != '"') return false;
+    if (length < 64) {
+      block::put_known_text<4>(record_.description, description_, length);
+      return true;
+    }
+    // The line's terminator lies within its 256 bytes, so a block there
+    // holds the end; the blocks are those of the 256 bytes, the last one
+    // ending with them.
+    const auto from = static_cast<std::size_t>(description_ - line_) + 64;
+    for (std::size_t at = from / block::kBlockSize * block::kBlockSize; at < kLineBufferSize;
+         at += block::kBlockSize) {
+      std::uint32_t ends = block::mask_bits(is_end(block::load_block(line_ + at)));
+      if (at < from) ends &= ~std::uint32_t{0} << (from - at);
+      if (ends != 0) {
+        const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(ends));
+        const std::size_t size = end - static_cast<std::size_t>(description_ - line_);
+        std::memcpy(record_.description, description_, size);
+        record_.description[size] = '\0';
+        return true;
+      }
+    }
+    return false;
   }
 
-  const char (&line_)[kLineBufferSize];
+  const char* line_;
   IndexRecord& record_;
   const char* numbers_ = nullptr;
   const char* description_ = nullptr;
@@ -193,13 +215,13 @@ class MarkedParse {
 
 }  // namespace
 
-void parse_record_in_buffer(const char (&line)[kLineBufferSize], IndexRecord& record) {
+void parse_record_in_buffer(const char* line, IndexRecord& record) {
   if (MarkedParse(line, record).run()) {
     count_path(Path::marked_parse);
     return;
   }
   count_path(Path::cursor_parse);
-  parse_record(&line[0], record);
+  parse_record(line, record);
 }
 
 void parse_record(const char* line, IndexRecord& record) {

@@ -36,11 +36,12 @@ struct IndexRecord {
 // Numbers outside their field's range are clamped to it.
 void parse_record(const char* line, IndexRecord& record);
 
-// The same for a line at the start of a buffer of kLineBufferSize bytes, all
-// of them initialised, as the driver's line buffer is. Faster: the usual
-// line is parsed from masks of its quotes and commas, read a block at a
-// time from anywhere in the buffer, past the line's end too.
-void parse_record_in_buffer(const char (&line)[kLineBufferSize], IndexRecord& record);
+// The same for a line followed by its terminator and more set bytes, 256
+// from the line's start in all, as in the driver's line buffer or where the
+// reader hands a line over in its input block. Faster: the usual line is
+// parsed from masks of its quotes and commas, read a block at a time from
+// anywhere in those 256 bytes, past the line's end too.
+void parse_record_in_buffer(const char* line, IndexRecord& record);
 
 }  // namespace varlok
 

@@ -1,10 +1,10 @@
 // Writing the title, directory headings and rows (see listing_format.h).
 // Rows are formatted by hand straight into the output buffer. The usual
-// row's texts and numbers are written a word or a block at a time
-// (base/word_scan.h, base/byte_block.h): no printf and no library call per
-// field, and few branches whose outcome changes from row to row. A number
-// too wide for its column and a description of 64 bytes or more are
-// written a byte at a time.
+// row, whose length and date fit their columns, is written by fixed-width
+// stores (base/word_scan.h, base/byte_block.h): no printf, no library call
+// and no loop over characters, and few branches whose outcome changes from
+// row to row. Any other row is written by format_row_plain, a character at
+// a time.
 //
 //   file_name "SORT-LINES.TXT", type 7, length 20736, date 881215,
 //   description "Sorts"  ->  "SORT-LINES.T  A   20736  881215  Sorts\n"
@@ -28,13 +28,16 @@ namespace {
 constexpr std::size_t kNameColumns = 12;
 constexpr std::size_t kLengthColumns = 7;
 constexpr std::size_t kDateColumns = 6;
-// Name, letter, two numbers of at most 11 characters, a whole description,
-// the separating blanks and the newline. The name is stored as one block
-// and a short description as 64 bytes, which the next field or the newline
-// then overwrites past the text's end.
-constexpr std::size_t kRowSize = kNameColumns + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kLineBufferSize + 1;
-// The name column is written as one block.
-static_assert(kNameColumns < block::kBlockSize && block::kBlockSize <= kRowSize);
+// Where the fast row's columns start: the name block also holds the blanks
+// and the type letter.
+constexpr std::size_t kLetterColumn = kNameColumns + 2;
+constexpr std::size_t kLengthColumn = kLetterColumn + 2;
+constexpr std::size_t kDateColumn = kLengthColumn + kLengthColumns + 2;
+constexpr std::size_t kDescriptionColumn = kDateColumn + kDateColumns + 2;
+// The fast row's description is stored as whole blocks, up to one block
+// past its terminator, which stays inside the row's room.
+static_assert(kDescriptionColumn + kLineBufferSize <= kRowSize);
+static_assert(kLengthColumn == block::kBlockSize);
 
 constexpr word::Word kBlanks = word::kOnes * ' ';
 // 10 to the power of the column width: the first value too wide for it.
@@ -42,10 +45,8 @@ constexpr std::int32_t kColumnLimit[] = {1,      10,      100,      1000,     10
                                          100000, 1000000, 10000000, 100000000};
 
 // Appends value in decimal, right-aligned in at least width columns, a
-// digit at a time. Out of line: only numbers too wide for their column (or
-// negative) come here, and put_column_number stays small enough to be
-// inlined.
-[[gnu::noinline]] char* put_number(char* at, std::int32_t value, std::size_t width) {
+// digit at a time.
+char* put_number(char* at, std::int32_t value, std::size_t width) {
   char digits[11];  // "-2147483648"
   char* const end = digits + sizeof digits;
   char* first = end;
@@ -62,68 +63,84 @@ constexpr std::int32_t kColumnLimit[] = {1,      10,      100,      1000,     10
   return at;
 }
 
-// put_number for a column of at most eight: a value that fits is written as
-// one word of eight digits, without a branch on its number of digits (which
-// the processor could not predict from row to row). The leading digits
-// beyond the column are zeros and are shifted out; the zeros left in front
-// of the first significant digit become blanks. The word may overwrite up to
-// two bytes past the column, which the caller writes next. Inlined, so that
-// the width is a constant in each use.
-[[gnu::always_inline]] inline char* put_column_number(char* at, std::int32_t value,
-                                                      std::size_t width) {
-  static_assert(kLengthColumns <= word::kWordSize && kDateColumns <= word::kWordSize);
-  if (value < 0 || value >= kColumnLimit[width]) {
-    count_path(Path::number_by_digits);
-    return put_number(at, value, width);
-  }
-  count_path(Path::number_in_word);
-  const word::Word digits =
-      word::eight_digits(static_cast<std::uint32_t>(value)) >> (8 * (word::kWordSize - width));
+// A value of 0 to 10^Width - 1 (Width at most eight), right-aligned in its
+// column, as one word of eight bytes: eight digits without a branch on how
+// many are significant (which the processor could not predict from row to
+// row). The leading digits beyond the column are zeros and are shifted out;
+// the zeros left in front of the first significant digit become blanks;
+// the bytes past the column are blanks too.
+template <std::size_t Width>
+word::Word column_number(std::uint32_t value) {
+  constexpr std::size_t width = Width;
+  const word::Word digits = word::eight_digits(value) >> (8 * (word::kWordSize - width));
   // The first digit that is not 0, but never past the last column: 0 is "0".
   const word::Word significant = digits | (word::Word{0xff} << (8 * (width - 1)));
   const word::Word blanks = (word::Word{1} << (8 * word::first_byte(significant))) - 1;
-  word::store_word(at, ((digits + word::kOnes * '0') & ~blanks) | (kBlanks & blanks));
-  return at + width;
+  const word::Word past = ~word::Word{0} << (8 * width);
+  return ((digits + word::kOnes * '0') & ~blanks & ~past) | (kBlanks & (blanks | past));
+}
+
+// The row of a record whose length and date fit their columns, the usual
+// one, as fixed stores: one block for the name, its blanks, the type letter
+// and the blank after it; one word each for the two number columns and the
+// blanks after them; then the description a block at a time. Returns the
+// row's end, or null (having written nothing that counts) when a number
+// does not fit, for format_row_plain to write.
+char* format_row_fast(char* row, const IndexRecord& record) {
+  if (record.length < 0 || record.length >= kColumnLimit[kLengthColumns] || record.date < 0 ||
+      record.date >= kColumnLimit[kDateColumns]) {
+    return nullptr;
+  }
+  // The name: its first twelve characters, then blanks, without a branch on
+  // where the name ends.
+  const block::Bytes name = block::load_block(record.file_name);
+  const auto length = static_cast<std::size_t>(
+      std::countr_zero(block::mask_bits(name == 0) | std::uint32_t{1} << kNameColumns));
+  const block::Bytes keep = block::bytes_below(length, 0);
+  block::Bytes head = (name & keep) | ((block::Bytes{} + ' ') & ~keep);
+  head[kLetterColumn] = type_letter(record);
+  block::store_block(row, head);
+  // Each number word covers its column and the two blanks after it (the
+  // length's second blank is the date word's first byte, written next).
+  word::store_word(row + kLengthColumn,
+                   column_number<kLengthColumns>(static_cast<std::uint32_t>(record.length)));
+  row[kDateColumn - 1] = ' ';
+  word::store_word(row + kDateColumn,
+                   column_number<kDateColumns>(static_cast<std::uint32_t>(record.date)));
+  // The description, up to and with its terminator, as whole blocks: the
+  // first four at once (nearly every description ends there), then one at
+  // a time. The field always holds a terminator.
+  char* const at = row + kDescriptionColumn;
+  const char* const text = record.description;
+  constexpr std::size_t kFirstBlocks = 4;
+  for (std::size_t i = 0; i < kFirstBlocks * block::kBlockSize; i += block::kBlockSize) {
+    block::store_block(at + i, block::load_block(text + i));
+  }
+  const std::uint64_t ends =
+      block::mark_bits<kFirstBlocks>(text, [](block::Bytes b) { return b == 0; });
+  std::size_t end = 0;
+  if (ends != 0) {
+    end = static_cast<std::size_t>(std::countr_zero(ends));
+  } else {
+    for (std::size_t i = kFirstBlocks * block::kBlockSize;; i += block::kBlockSize) {
+      const block::Bytes b = block::load_block(text + i);
+      block::store_block(at + i, b);
+      const std::uint32_t stop = block::mask_bits(b == 0);
+      if (stop != 0) {
+        end = i + static_cast<std::size_t>(std::countr_zero(stop));
+        break;
+      }
+    }
+  }
+  at[end] = '\n';
+  return at + end + 1;
 }
 
 // Copies the field text to at, a byte at a time, and returns the end of
-// the copy. Out of line: the usual row copies its texts by blocks.
-[[gnu::noinline]] char* put_field_text(char* at, const char (&text)[kLineBufferSize]) {
+// the copy.
+char* put_field_text(char* at, const char (&text)[kLineBufferSize]) {
   for (std::size_t i = 0; i < kLineBufferSize - 1 && text[i] != '\0'; ++i) *at++ = text[i];
   return at;
-}
-
-// put_field_text for the description: one whose end lies in its first 64
-// bytes (nearly all) is copied as four blocks, its end found from one mask,
-// without a branch on its length.
-char* put_description(char* at, const char (&text)[kLineBufferSize]) {
-  constexpr std::size_t kBlocks = 4;
-  const std::uint64_t ends = block::mark_bits<kBlocks>(text, [](block::Bytes b) { return b == 0; });
-  if (ends == 0) {
-    count_path(Path::description_bytes);
-    return put_field_text(at, text);
-  }
-  count_path(Path::description_blocks);
-  for (std::size_t i = 0; i < kBlocks * block::kBlockSize; i += block::kBlockSize) {
-    block::store_block(at + i, block::load_block(text + i));
-  }
-  return at + std::countr_zero(ends);
-}
-
-// The Filename column: the file name's first twelve characters, then
-// blanks, as one block (its last four bytes blank, for the caller to
-// overwrite), without a branch on where the name ends.
-void put_name(char* at, const char (&name)[kLineBufferSize]) {
-  const block::Bytes text = block::load_block(name);
-  const auto length = static_cast<std::size_t>(
-      std::countr_zero(block::mask_bits(text == 0) | std::uint32_t{1} << kNameColumns));
-  const block::Bytes keep = block::bytes_below(length, 0);
-  block::store_block(at, (text & keep) | ((block::Bytes{} + ' ') & ~keep));
-}
-
-char* put_blanks(char* at, std::size_t count) {
-  std::memset(at, ' ', count);
-  return at + count;
 }
 
 // strcmp(a, b) == 0 for two field texts, a block at a time: they are equal
@@ -184,23 +201,44 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
   const bool direct = platform::kLineEndLength == 1;
   char local[kRowSize];
   char* const row = direct ? out.reserve(kRowSize) : local;
+  const char* const end = format_row(row, record);
+  if (direct) {
+    out.commit(static_cast<std::size_t>(end - row));
+  } else {
+    out.write(row, static_cast<std::size_t>(end - row));
+  }
+}
+
+char* format_row(char* row, const IndexRecord& record) {
+  char* const end = format_row_fast(row, record);
+  if (end != nullptr) {
+    count_path(Path::row_fast);
+    return end;
+  }
+  count_path(Path::row_plain);
+  return format_row_plain(row, record);
+}
+
+char* format_row_plain(char* row, const IndexRecord& record) {
+  // "%-12.12s  %c %7ld  %6ld  %s\n"
   char* at = row;
-  put_name(at, record.file_name);
-  at += kNameColumns + 2;
+  for (std::size_t i = 0; i < kNameColumns && record.file_name[i] != '\0'; ++i) {
+    *at++ = record.file_name[i];
+  }
+  while (at < row + kNameColumns) *at++ = ' ';
+  *at++ = ' ';
+  *at++ = ' ';
   *at++ = type_letter(record);
   *at++ = ' ';
-  at = put_column_number(at, record.length, kLengthColumns);
-  at = put_blanks(at, 2);
-  at = put_column_number(at, record.date, kDateColumns);
-  at = put_blanks(at, 2);
-  at = put_description(at, record.description);
+  at = put_number(at, record.length, kLengthColumns);
+  *at++ = ' ';
+  *at++ = ' ';
+  at = put_number(at, record.date, kDateColumns);
+  *at++ = ' ';
+  *at++ = ' ';
+  at = put_field_text(at, record.description);
   *at++ = '\n';
-  count_path(direct ? Path::row_direct : Path::row_written);
-  if (direct) {
-    out.commit(static_cast<std::size_t>(at - row));
-  } else {
-    out.write(row, static_cast<std::size_t>(at - row));
-  }
+  return at;
 }
 
 }  // namespace varlok

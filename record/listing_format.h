@@ -40,6 +40,17 @@ void print_title(TextOutput& out);
 // state), then the record's row.
 void print_record(TextOutput& out, const IndexRecord& record, ListingState& state);
 
+// The longest row: format_row writes at most this many bytes.
+inline constexpr std::size_t kRowSize = 12 + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kLineBufferSize + 1;
+
+// Writes the record's row at row, which has kRowSize bytes of room, and
+// returns its end: by fixed-width stores when the length and the date fit
+// their columns (nearly every row), else by format_row_plain.
+char* format_row(char* row, const IndexRecord& record);
+// The same row a character at a time, straight from the row's template
+// "%-12.12s  %c %7ld  %6ld  %s\n"; the twin the tests hold format_row to.
+char* format_row_plain(char* row, const IndexRecord& record);
+
 }  // namespace varlok
 
 #endif  // VARLOK_RECORD_LISTING_FORMAT_H

@@ -164,8 +164,11 @@ std::vector<std::string> lines_read(const std::string& input, std::size_t block_
   LineReader reader(platform::InputHandle{}, block_size, memory_read);
   std::vector<std::string> lines;
   char line[kLineBufferSize];
-  for (int n; (n = plain ? reader.read_line_plain(line) : reader.read_line(line)) >= 0;) {
-    lines.emplace_back(line, static_cast<std::size_t>(n));
+  for (;;) {
+    const LineReader::Line got =
+        plain ? LineReader::Line{line, reader.read_line_plain(line)} : reader.read_line(line);
+    if (got.length < 0) break;
+    lines.emplace_back(got.text, static_cast<std::size_t>(got.length));
   }
   return lines;
 }
@@ -198,24 +201,25 @@ TEST(FastPathDifferential, ReadersDeliverTheSameLines) {
   }
 }
 
-// The reader takes a line whole when it is shorter than 127 characters,
-// ends in a newline or a carriage return and a newline, and no Ctrl-Z lies
-// within 128 bytes of its start: lines of every length around that limit,
-// with either end, each with a special byte at every distance from its
-// start (inside the line, at its end and past it), in a block large enough
-// for the quick path and in blocks that end near it.
+// The reader takes a line where it lies when it has up to 255 characters,
+// ends in a newline or a carriage return and a newline inside the block,
+// and holds no other carriage return and no Ctrl-Z; its end is found from
+// masks of 64 bytes, in two steps of 128. Lines of every length around the
+// masks' edges and the 255-character limit, with either end, each with a special byte at
+// every distance from its start (inside the line, at its end and past it),
+// in a block large enough for the quick path and in blocks that end near it.
 TEST(FastPathDifferential, ReadersAgreeAroundTheQuickLineLimit) {
-  for (std::size_t length = 120; length <= 131; ++length) {
+  for (std::size_t length : {1, 2, 63, 64, 65, 127, 128, 129, 191, 192, 253, 254, 255, 256, 257}) {
     for (const char* end : {"\n", "\r\n"}) {
       const std::string first = std::string(length - 1, 'x') + end;
-      for (std::size_t distance = 0; distance <= 132; ++distance) {
+      for (std::size_t distance = 0; distance <= length + 3; ++distance) {
         for (char special : {'\r', '\x1a', '\0', '\n'}) {
           std::string input = first + std::string(132, 'y') + "\r\nlast\n";
           input.insert(distance, 1, special);
           input = input + input;
           const auto want = lines_read(input, LineReader::kBlockSize, true);
           for (std::size_t block : {LineReader::kBlockSize, length, length + 1, length + 2,
-                                    std::size_t{128}, std::size_t{129}}) {
+                                    std::size_t{255}, std::size_t{256}}) {
             ASSERT_EQ(lines_read(input, block, false), want)
                 << "length " << length << " end " << printable(end) << " distance " << distance
                 << " special " << printable(std::string(1, special)) << " block " << block;

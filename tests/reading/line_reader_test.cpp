@@ -38,19 +38,36 @@ long scripted_read(platform::InputHandle, char* buffer, std::size_t size) {
 std::vector<std::string> read_all(LineReader& reader) {
   std::vector<std::string> lines;
   char line[kLineBufferSize];
-  for (int length; (length = reader.read_line(line)) >= 0;) {
-    EXPECT_LE(length, 255);
-    EXPECT_EQ(line[length], '\0');
-    lines.emplace_back(line, static_cast<std::size_t>(length));
+  for (LineReader::Line got; (got = reader.read_line(line)).length >= 0;) {
+    EXPECT_LE(got.length, 255);
+    EXPECT_EQ(got.text[got.length], '\0');
+    lines.emplace_back(got.text, static_cast<std::size_t>(got.length));
   }
-  EXPECT_EQ(reader.read_line(line), -1) << "the end must be final";
+  EXPECT_EQ(reader.read_line(line).length, -1) << "the end must be final";
   return lines;
 }
 
+// read_line_plain's lines, the reference for read_line.
+std::vector<std::string> read_all_plain(LineReader& reader) {
+  std::vector<std::string> lines;
+  char line[kLineBufferSize];
+  for (int length; (length = reader.read_line_plain(line)) >= 0;) {
+    lines.emplace_back(line, static_cast<std::size_t>(length));
+  }
+  return lines;
+}
+
+// The lines of input, read by the quick path, which must give what the
+// plain one does.
 std::vector<std::string> lines_of(const std::string& input, std::size_t block_size) {
   script = Script{{input}, false};
+  LineReader plain(platform::InputHandle{}, block_size, scripted_read);
+  const std::vector<std::string> want = read_all_plain(plain);
+  script = Script{{input}, false};
   LineReader reader(platform::InputHandle{}, block_size, scripted_read);
-  return read_all(reader);
+  std::vector<std::string> lines = read_all(reader);
+  EXPECT_EQ(lines, want);
+  return lines;
 }
 
 struct ReadCase {
@@ -187,13 +204,13 @@ TEST(LineReader, WindowEndsAtCtrlZAndSkipToMovesPastLines) {
   EXPECT_TRUE(w.has_carriage_returns);
   reader.skip_to(w.begin + 2);  // past "a\n"
   char line[kLineBufferSize];
-  EXPECT_EQ(reader.read_line(line), 2);
-  EXPECT_STREQ(line, "b\n");
-  EXPECT_EQ(reader.read_line(line), 1);  // "c", then the Ctrl-Z ends the input
-  EXPECT_STREQ(line, "c");
+  LineReader::Line got = reader.read_line(line);
+  EXPECT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "b\n");
+  got = reader.read_line(line);  // "c", then the Ctrl-Z ends the input
+  EXPECT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "c");
   w = reader.window();
   EXPECT_EQ(w.begin, w.end);
-  EXPECT_EQ(reader.read_line(line), -1);
+  EXPECT_EQ(reader.read_line(line).length, -1);
 
   script = Script{{"x\ny\n", "z\n"}, false};
   LineReader refilled(platform::InputHandle{}, 64, scripted_read);
@@ -206,7 +223,31 @@ TEST(LineReader, WindowEndsAtCtrlZAndSkipToMovesPastLines) {
   refilled.skip_to(w.end);
   w = refilled.window();
   EXPECT_EQ(w.begin, w.end);
-  EXPECT_EQ(refilled.read_line(line), -1);
+  EXPECT_EQ(refilled.read_line(line).length, -1);
+}
+
+// A line handed over where it lies in the block is ended there for as long
+// as it is out; the next call puts the bytes after it back, so the window
+// and the next line see the input as read. With CR LF ends the carriage
+// return stands in for the newline while the line is out.
+TEST(LineReader, LinesHandedOverInPlaceLeaveTheInputAsRead) {
+  for (const char* input : {"\"A\",1\n\"B\",2\nC\n", "\"A\",1\r\n\"B\",2\r\nC\r\n"}) {
+    const std::string raw = input;
+    const bool crlf = raw.find('\r') != std::string::npos;
+    script = Script{{raw}, false};
+    LineReader reader(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
+    char line[kLineBufferSize] = {};
+    LineReader::Line got = reader.read_line(line);
+    ASSERT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "\"A\",1\n");
+    EXPECT_NE(got.text, line) << "a whole line is not copied";
+    const LineReader::Window w = reader.window();
+    EXPECT_EQ(std::string(w.begin, w.end), raw.substr(crlf ? 7 : 6));
+    got = reader.read_line(line);
+    EXPECT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "\"B\",2\n");
+    got = reader.read_line(line);
+    EXPECT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "C\n");
+    EXPECT_EQ(reader.read_line(line).length, -1);
+  }
 }
 
 TEST(LineReader, ReadsLargeInputThroughAPipe) {

@@ -13,10 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "fuzz/record_row_case.h"
+#include "record/index_record.h"
+#include "record/listing_format.h"
 
 namespace varlok::fuzz {
 namespace {
@@ -84,10 +88,11 @@ TEST(RecordRowDifferential, GeneratedLinesParseAndPrintAsTheReferenceDoes) {
   }
 }
 
-// A text of every length from 0 to 120 in every field, so that each block
-// edge of the copy and the edges of the marked parse's windows are crossed.
+// A text of every length from 0 to 240 in every field, so that each block
+// edge of the copy and the edges of the marked parse's windows are crossed,
+// up to lines cut at 255 characters.
 TEST(RecordRowDifferential, EveryTextLength) {
-  for (std::size_t length = 0; length <= 120; ++length) {
+  for (std::size_t length = 0; length <= 240; ++length) {
     const std::string t(length, 'x');
     for (int field = 0; field < 4; ++field) {
       std::string texts[4] = {"P", "D", "F", "d"};
@@ -115,6 +120,54 @@ TEST(RecordRowDifferential, NumbersAtColumnEdges) {
         ASSERT_EQ(fault, nullptr) << line;
       }
     }
+  }
+}
+
+// Fills a text field with length bytes drawn from the characters and a
+// terminator, the bytes past it left as litter.
+void fill_text(char (&field)[kLineBufferSize], std::size_t length, std::mt19937& random) {
+  static const char kCharacters[] = "AZaz09 ,.\"\n\t\xe9\xff";
+  for (char& c : field) c = 'L';
+  for (std::size_t i = 0; i < length; ++i)
+    field[i] = kCharacters[random() % (sizeof kCharacters - 1)];
+  field[length] = '\0';
+}
+
+// The fast row against its plain twin, on records built field by field: a
+// name of every length from 0 to 15, descriptions of 0 to 255 bytes (past
+// the four blocks the fast row copies at once), and numbers around every
+// power of ten, negative ones and the extremes, where the fast row must
+// hand over to the plain one.
+TEST(RecordRowDifferential, FastRowMatchesThePlainRow) {
+  std::mt19937 random(7);
+  std::vector<std::int32_t> numbers = {0, -1, std::numeric_limits<std::int32_t>::min(),
+                                       std::numeric_limits<std::int32_t>::max()};
+  for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
+    for (const std::int64_t v : {power - 1, power, power + 1, -power}) {
+      numbers.push_back(static_cast<std::int32_t>(v));
+    }
+  }
+  IndexRecord record;
+  for (int n = 0; n < 20000; ++n) {
+    fill_text(record.file_name, random() % 16, random);
+    fill_text(record.description, n % 7 == 0 ? random() % 256 : random() % 70, random);
+    record.type_code = static_cast<std::int16_t>(random() % 3 == 0 ? 7 : random() % 20 - 10);
+    record.length = numbers[random() % numbers.size()];
+    record.date = n % 2 == 0 ? static_cast<std::int32_t>(random() % 1000000)
+                             : numbers[random() % numbers.size()];
+    char fast[kRowSize + 1];
+    char plain[kRowSize + 1];
+    const std::string fast_row(fast, format_row(fast, record));
+    const std::string plain_row(plain, format_row_plain(plain, record));
+    ASSERT_EQ(fast_row, plain_row) << "case " << n;
+    ReferenceRecord reference;
+    reference.text[2] = record.file_name;
+    reference.text[3] = record.description;
+    reference.number[1] = record.length;
+    reference.number[2] = record.type_code;
+    reference.number[3] = record.date;
+    ASSERT_EQ(plain_row, reference_row(reference)) << "case " << n;
+    ASSERT_LE(fast_row.size(), kRowSize);
   }
 }
 
