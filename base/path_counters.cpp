@@ -10,10 +10,9 @@ namespace varlok {
 namespace {
 
 constexpr const char* kPathNames[] = {
-    "quick_read",        "plain_read",        "prefilter_skipped",    "recogniser",
-    "in_place_rejected", "in_place_selected", "backtracker_in_place", "backtracker_folded_copy",
-    "marked_parse",      "cursor_parse",      "row_direct",           "row_written",
-    "number_in_word",    "number_by_digits",  "description_blocks",   "description_bytes",
+    "quick_read",       "plain_read",         "lines_skipped",     "recogniser",  "backtracker",
+    "marked_parse",     "cursor_parse",       "row_direct",        "row_written", "number_in_word",
+    "number_by_digits", "description_blocks", "description_bytes",
 };
 static_assert(std::size(kPathNames) == static_cast<std::size_t>(Path::count_of_paths));
 

@@ -5,7 +5,7 @@
 // counts are written to standard error when the process exits.
 //
 //   count_path(Path::quick_read);   // one more line read by the quick path
-//   if constexpr (kCountingPaths) count_path(Path::prefilter_skipped, lines);
+//   if constexpr (kCountingPaths) count_path(Path::lines_skipped, lines);
 //
 // At exit, a counting build prints one line per path:
 //
@@ -20,22 +20,19 @@
 namespace varlok {
 
 enum class Path : std::uint8_t {
-  quick_read,               // line reader: the fixed-step read of a short line
-  plain_read,               // line reader: every other line, a byte at a time
-  prefilter_skipped,        // lines passed over unread for want of the literal
-  recogniser,               // select_line decided by the recogniser
-  in_place_rejected,        // lines the recogniser rejected unread, in place
-  in_place_selected,        // lines it selected in place, read without a search
-  backtracker_in_place,     // select_line by re_exec, on the line as read
-  backtracker_folded_copy,  // select_line by re_exec, on a folded copy (-i)
-  marked_parse,             // record parse from quote and comma masks
-  cursor_parse,             // record parse item by item
-  row_direct,               // row formatted straight into the output buffer
-  row_written,              // row formatted aside and written line end by line end
-  number_in_word,           // a length or date that fits its column, one word
-  number_by_digits,         // a wider or negative number
-  description_blocks,       // a description of under 64 bytes, four blocks
-  description_bytes,        // a longer one, a byte at a time
+  quick_read,          // line reader: the fixed-step read of a short line
+  plain_read,          // line reader: every other line, a byte at a time
+  lines_skipped,       // lines passed over unread, before the next candidate
+  recogniser,          // candidate lines decided by the recogniser
+  backtracker,         // candidate lines decided by re_exec
+  marked_parse,        // record parse from quote and comma masks
+  cursor_parse,        // record parse item by item
+  row_direct,          // row formatted straight into the output buffer
+  row_written,         // row formatted aside and written line end by line end
+  number_in_word,      // a length or date that fits its column, one word
+  number_by_digits,    // a wider or negative number
+  description_blocks,  // a description of under 64 bytes, four blocks
+  description_bytes,   // a longer one, a byte at a time
   count_of_paths
 };
 
