@@ -25,9 +25,19 @@ const char* ByteFinder::find(const char* begin, const char* end) const {
   block::Bytes value;
   std::memset(&bits, free_bits_, sizeof bits);
   std::memset(&value, value_, sizeof value);
+  const auto hits_in = [&](const char* at) {
+    return std::uint64_t{block::mask_bits((block::load_block(at) | bits) == value)};
+  };
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
   const char* at = begin;
-  for (; end - at >= static_cast<std::ptrdiff_t>(block::kBlockSize); at += block::kBlockSize) {
-    const std::uint32_t hits = block::mask_bits((block::load_block(at) | bits) == value);
+  // Four blocks at once where they fit: one branch for 64 bytes.
+  for (; end - at >= 4 * kStep; at += 4 * kStep) {
+    const std::uint64_t hits = hits_in(at) | hits_in(at + kStep) << 16 |
+                               hits_in(at + 2 * kStep) << 32 | hits_in(at + 3 * kStep) << 48;
+    if (hits != 0) return at + std::countr_zero(hits);
+  }
+  for (; end - at >= kStep; at += kStep) {
+    const std::uint64_t hits = hits_in(at);
     if (hits != 0) return at + std::countr_zero(hits);
   }
   for (; at != end; ++at) {

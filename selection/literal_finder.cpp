@@ -108,6 +108,7 @@ LiteralFinder::LiteralFinder(const RequiredLiteral& literal, bool fold)
     }
     keys_[i] = key(literal.text[i]);
   }
+  for (std::size_t i = 0; i < length_; ++i) in_literal_[keys_[i]] = 1;
   // The borders, each from the one before (the automaton's own fall-back).
   for (std::size_t i = 1, k = 0; i < length_; ++i) {
     while (k > 0 && keys_[i] != keys_[k]) k = border_[k - 1];
@@ -133,6 +134,11 @@ LiteralFinder::ByteTest LiteralFinder::byte_test(std::size_t index, bool or_carr
   if (or_carriage_return) bits |= static_cast<unsigned char>((c | bits) ^ ('\r' | bits));
   return {static_cast<std::ptrdiff_t>(index) - static_cast<std::ptrdiff_t>(needle_), bits,
           static_cast<unsigned char>(c | bits)};
+}
+
+block::Bytes LiteralFinder::keys_of(block::Bytes raw) const {
+  if (fold_) raw |= (raw >= splat('A')) & (raw <= splat('Z')) & splat(0x20);
+  return raw | splat(free_bits_);
 }
 
 template <bool CarriageReturns>
@@ -170,23 +176,45 @@ const char* LiteralFinder::occurrence_at(const char* needle, const char* begin,
 template <bool CarriageReturns>
 const char* LiteralFinder::run_automaton(const char*& from, const char* past,
                                          const char* end) const {
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
+  const auto occurrence_ending_at = [this](const char* last) {
+    // Back over the literal's bytes to its first one.
+    for (std::size_t n = 1; n < length_; n += CarriageReturns && *last == '\r' ? 0 : 1) --last;
+    return last;
+  };
   std::size_t state = 0;
-  for (const char* at = from; at != end; ++at) {
+  for (const char* at = from; at != end;) {
+    // Sixteen bytes at once while they go on with the literal: a long run
+    // of its own bytes costs a step per block.
+    if (state != 0 && length_ - state >= block::kBlockSize && end - at >= kStep) {
+      const block::Bytes raw = block::load_block(at);
+      const bool plain = !CarriageReturns || block::mask_bits(raw == splat('\r')) == 0;
+      const block::Bytes want = block::load_block(reinterpret_cast<const char*>(keys_ + state));
+      if (plain && block::mask_bits(keys_of(raw) == want) == 0xFFFF) {
+        state += block::kBlockSize;
+        at += kStep;
+        if (state == length_) return occurrence_ending_at(at - 1);
+        continue;
+      }
+    }
     const auto c = static_cast<unsigned char>(*at);
-    if (CarriageReturns && c == '\r') continue;
+    if (CarriageReturns && c == '\r') {
+      ++at;
+      continue;
+    }
     const unsigned char k = key(c);
-    while (state > 0 && keys_[state] != k) state = border_[state - 1];
-    if (keys_[state] == k) ++state;
-    if (state == length_) {
-      // Back over the literal's bytes to its first one.
-      const char* start = at;
-      for (std::size_t n = 1; n < length_; n += CarriageReturns && *start == '\r' ? 0 : 1) --start;
-      return start;
+    if (in_literal_[k] == 0) {
+      state = 0;  // no state goes on with a byte the literal lacks
+    } else {
+      while (state > 0 && keys_[state] != k) state = border_[state - 1];
+      if (keys_[state] == k) ++state;
+      if (state == length_) return occurrence_ending_at(at);
     }
     if (state == 0 && at >= past) {
       from = at + 1;
       return nullptr;
     }
+    ++at;
   }
   return end;
 }

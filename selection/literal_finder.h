@@ -11,7 +11,9 @@
 // candidate, it is back in its first state; the block search goes on after
 // that. No byte is given to the automaton twice, so a run of the literal's
 // own bytes (121 blanks in a blank-padded text, 200 "a" in lines of 199)
-// costs its length, not its length times the literal's.
+// costs its length, not its length times the literal's; and while the bytes
+// go on with the literal it takes sixteen at a step, and a byte the
+// literal lacks puts it back in its first state at once.
 //
 //   literal "zip" under -i: find in "A.EXE\nPKZIP.DOC\n"  ->  at "ZIP"
 //
@@ -37,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/byte_block.h"
 #include "pattern/program.h"
 
 namespace varlok {
@@ -67,6 +70,8 @@ class LiteralFinder {
   ByteTest byte_test(std::size_t index, bool or_carriage_return) const;
 
   unsigned char key(unsigned char c) const { return key_of_[c]; }
+  // The keys of sixteen bytes.
+  block::Bytes keys_of(block::Bytes raw) const;
   // The start of the occurrence whose needle stands at needle, within
   // [begin, end), or null.
   template <bool CarriageReturns>
@@ -86,9 +91,11 @@ class LiteralFinder {
   unsigned char free_bits_ = 0;
   ByteTest needle_test_;
   ByteTest exact_pair_;
-  ByteTest carriage_return_pair_;                        // the neighbour, or a carriage return
-  unsigned char key_of_[256] = {};                       // each byte's key
-  unsigned char keys_[RequiredLiteral::kCapacity] = {};  // the literal's
+  ByteTest carriage_return_pair_;   // the neighbour, or a carriage return
+  unsigned char key_of_[256] = {};  // each byte's key
+  // The literal's keys, with room for a block read from any of them.
+  unsigned char keys_[RequiredLiteral::kCapacity + 16] = {};
+  unsigned char in_literal_[256] = {};  // 1 for the keys the literal holds
   // border_[i]: the longest proper prefix of keys_[0..i] that is also its
   // suffix, the state the automaton falls back to.
   std::uint16_t border_[RequiredLiteral::kCapacity] = {};

@@ -116,6 +116,10 @@ TEST_F(CandidateFindersTest, LiteralFinderFindsTheFirstWholeOccurrence) {
       {std::string(20, 'a'), false, std::string(19, 'a') + "\n" + std::string(20, 'a'), 20},
       {std::string(20, 'a'), false, std::string(19, 'a') + "\r" + std::string(5, 'a'), 0},
       {"abababababababababac", false, std::string(100, 'a') + "ababababababababababac", 102},
+      // The automaton's sixteen-byte steps compare keys: folded under -i only.
+      {std::string(33, 'a'), false, "a" + std::string(40, 'A'), -1},
+      {std::string(33, 'a'), true, "a" + std::string(40, 'A'), 0},
+      {std::string(33, 'a'), false, std::string(40, 'a'), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -164,9 +168,18 @@ TEST_F(CandidateFindersTest, LiteralFinderAgreesWithAPlainScan) {
     const bool fold = round % 2 == 0;
     std::string pattern;
     const std::size_t length = 2 + below(round % 5 == 0 ? 40 : 6);
-    for (std::size_t i = 0; i < length; ++i) {
+    // Now and then a run of one byte, long enough for the automaton's
+    // sixteen-byte steps.
+    // The program stays within its 1024 bytes: two for a byte, seventeen
+    // for a class.
+    for (std::size_t i = 0, size = 0; i < length && size < 900; ++i) {
       const char c = alphabet[below(6)];
-      pattern += c == '#' && below(2) == 0 ? std::string("[#]") : std::string(1, c);
+      const std::size_t repeat = below(4) == 0 ? 1 + below(30) : 1;
+      for (std::size_t r = 0; r < repeat && size < 900; ++r) {
+        const bool one_member_class = c == '#' && below(2) == 0;
+        pattern += one_member_class ? std::string("[#]") : std::string(1, c);
+        size += one_member_class ? 17 : 2;
+      }
     }
     if (fold) fold_case(pattern.data());
     const RequiredLiteral literal = literal_of(pattern, fold);
@@ -175,7 +188,7 @@ TEST_F(CandidateFindersTest, LiteralFinderAgreesWithAPlainScan) {
     std::string text;
     while (text.size() < 200 + below(200)) {
       const char c = below(20) == 0 ? '\xA3' : alphabet[below(alphabet.size())];
-      text.append(below(4) == 0 ? 1 + below(60) : 1, c);
+      text.append(below(4) == 0 ? 1 + below(80) : 1, c);
       if (below(30) == 0) text += '\r';
       if (below(8) == 0) text.insert(below(text.size()), pattern.substr(0, below(length + 1)));
     }
