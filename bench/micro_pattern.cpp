@@ -8,9 +8,12 @@
 // Not a test: figures go to docs/performance.md.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "pattern/compile.h"
 #include "pattern/match.h"
 #include "pattern/program.h"
+#include "pattern/recogniser.h"
 
 namespace varlok::bench {
 namespace {
@@ -29,35 +32,67 @@ void ReCompile(benchmark::State& state) {
 }
 BENCHMARK(ReCompile)->DenseRange(0, 7);
 
-// One index line searched by re_exec and, for comparison, by the plain
-// matcher alone: the memoised one must cost nothing measurable on ordinary
-// patterns.
-template <int (*Search)(const char*)>
+// One index line searched by re_exec, the backtracker.
 void ReExecLine(benchmark::State& state) {
   const char* pattern = kPatterns[state.range(0)];
   state.SetLabel(pattern);
   reset_pattern_engine();
   if (re_compile(pattern) != nullptr) state.SkipWithError("pattern does not compile");
-  for (auto _ : state) benchmark::DoNotOptimize(Search(kLine));
+  for (auto _ : state) benchmark::DoNotOptimize(re_exec(kLine));
   state.SetBytesProcessed(static_cast<long long>(state.iterations()) * (sizeof kLine - 1));
 }
-BENCHMARK(ReExecLine<re_exec>)->DenseRange(0, 7);
-BENCHMARK(ReExecLine<re_exec_plain>)->DenseRange(0, 7);
+BENCHMARK(ReExecLine)->DenseRange(0, 7);
+
+// A run of "a" of the given length in a subject of its own, ended by "cb".
+const char* run_of_a(std::size_t length) {
+  static char subject[256];
+  for (std::size_t i = 0; i < length; ++i) subject[i] = 'a';
+  subject[length] = 'c';
+  subject[length + 1] = 'b';
+  subject[length + 2] = '\0';
+  return subject;
+}
 
 // The backtracking worst case: six closures over one run of "a" of the
-// given length, no match. Plain grows like the length to the sixth power.
-template <int (*Search)(const char*)>
+// given length, no match. re_exec grows like the length to the sixth power;
+// the recogniser, which line selection asks for this program, is linear.
 void ReExecClosures(benchmark::State& state) {
-  static char subject[256];
-  const auto length = static_cast<std::size_t>(state.range(0));
-  for (std::size_t i = 0; i < length; ++i) subject[i] = 'a';
-  subject[length] = '\0';
+  const char* subject = run_of_a(static_cast<std::size_t>(state.range(0)));
   reset_pattern_engine();
   re_compile("a*a*a*a*a*a*b");
-  for (auto _ : state) benchmark::DoNotOptimize(Search(subject));
+  for (auto _ : state) benchmark::DoNotOptimize(re_exec(subject));
 }
-BENCHMARK(ReExecClosures<re_exec>)->Arg(10)->Arg(20)->Arg(250)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReExecClosures<re_exec_plain>)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReExecClosures)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void RecogniseClosures(benchmark::State& state) {
+  const char* subject = run_of_a(static_cast<std::size_t>(state.range(0)));
+  reset_pattern_engine();
+  re_compile("a*a*a*a*a*a*b");
+  for (auto _ : state) benchmark::DoNotOptimize(recognise(subject));
+}
+BENCHMARK(RecogniseClosures)->Arg(10)->Arg(20)->Arg(250);
+
+// Programs of more than one word of states against one of ten
+// instructions, on the index line and on 250 "a" then "cb", where none of
+// them matches: "aa*" 40 times and "b" (81 instructions, two words), "aa*"
+// 200 times and "b" (401, eight words), and "aa*" 4 times and "ab" (10).
+std::string repeated(const char* text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+void RecogniseLongProgram(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const std::string pattern =
+      copies == 4 ? repeated("aa*", 4) + "ab" : repeated("aa*", copies) + "b";
+  const char* subject = state.range(1) == 0 ? kLine : run_of_a(250);
+  state.SetLabel(std::to_string(copies) +
+                 (state.range(1) == 0 ? " copies, index line" : " copies, 250 a"));
+  reset_pattern_engine();
+  if (re_compile(pattern.c_str()) != nullptr) state.SkipWithError("pattern does not compile");
+  for (auto _ : state) benchmark::DoNotOptimize(recognise(subject));
+}
+BENCHMARK(RecogniseLongProgram)->ArgsProduct({{4, 40, 200}, {0, 1}});
 
 }  // namespace
 }  // namespace varlok::bench

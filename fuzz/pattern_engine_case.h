@@ -1,12 +1,13 @@
 // One fuzz case of the pattern engine: arbitrary pattern bytes are compiled,
 // the program is checked, and arbitrary subjects are searched with it.
 //
-// Every subject is searched by re_exec (the memoised matcher) and, when the
-// backtracking work is small enough, by re_exec_plain too: both must give the
-// same result and, after a match, the same registers. When the recogniser
-// holds the program it must give re_exec's result, on the subject as it is,
-// where it lies in a larger buffer, and, through a fold map, on the subject
+// Every subject is searched by re_exec when the backtracking work is small
+// enough, and its result and registers checked. When the recogniser holds
+// the program it must give re_exec's result, on the subject as it is, where
+// it lies in a larger buffer, and, through a fold map, on the subject
 // folded; a subject it matches must hold one of the program's start pairs.
+// Beyond the backtracker's budget the recogniser's three entries must still
+// agree with each other.
 //
 // Input layout: the pattern up to the first NUL byte, then the subjects, one
 // per NUL-separated segment (at most 255 bytes each, at most 8 of them):
@@ -39,9 +40,8 @@ namespace varlok::fuzz {
 
 inline constexpr std::size_t kMaxSubjects = 8;
 inline constexpr std::size_t kMaxSubjectLength = 255;
-// The plain matcher's work grows with (length + 1) ^ closures per start
-// position; beyond this budget only the memoised matcher searches, and only
-// where its memo bounds the work (no back reference).
+// The backtracker's work grows with (length + 1) ^ closures per start
+// position; beyond this budget it is not run.
 inline constexpr double kSearchBudget = 2e6;
 
 inline bool within_budget(std::size_t length, std::size_t closures) {
@@ -104,35 +104,6 @@ inline const char* check_search(const char* subject, std::size_t length, const P
   return nullptr;
 }
 
-// Where a search left its result and registers, as offsets into the subject
-// (-1 for null), so that two searches can be compared.
-struct SearchOutcome {
-  int result = 0;
-  long begin[kRegisterCount] = {};
-  long end[kRegisterCount] = {};
-};
-
-inline SearchOutcome outcome_of(int result, const char* subject) {
-  SearchOutcome outcome;
-  outcome.result = result;
-  for (int n = 0; n < kRegisterCount && result != 0; ++n) {
-    outcome.begin[n] = group_begin[n] != nullptr ? group_begin[n] - subject : -1;
-    outcome.end[n] = group_end[n] != nullptr ? group_end[n] - subject : -1;
-  }
-  return outcome;
-}
-
-inline bool same_outcome(const SearchOutcome& a, const SearchOutcome& b,
-                         const ProgramShape& shape) {
-  if (a.result != b.result) return false;
-  if (a.result == 0) return true;
-  for (int n = 0; n < kRegisterCount; ++n) {
-    const bool tagged = n == 0 || (shape.tagged_groups & (1u << n)) != 0;
-    if (a.begin[n] != b.begin[n] || (tagged && a.end[n] != b.end[n])) return false;
-  }
-  return true;
-}
-
 // 'A'..'Z' read as 'a'..'z', every other byte as it is.
 inline const unsigned char* fold_map() {
   static unsigned char map[256];
@@ -176,19 +147,19 @@ inline const char* check_recogniser(const char* subject, std::size_t length, int
 
 inline const char* search_both_ways(const char* subject, std::size_t length,
                                     const ProgramShape& shape) {
-  const bool plain = within_budget(length, shape.closures);
-  if (!plain && shape.back_references > 0) return nullptr;
-  SearchOutcome expected;
-  if (plain) {
-    const int result = re_exec_plain(subject);
-    if (const char* fault = check_search(subject, length, shape, result)) return fault;
-    expected = outcome_of(result, subject);
+  if (!within_budget(length, shape.closures)) {
+    if (!recogniser_holds_program()) return nullptr;
+    const std::unique_ptr<char[]> buffer =
+        exact_copy(reinterpret_cast<const std::uint8_t*>(subject), length);
+    const int alone = recognise(subject);
+    if (recognise(subject, length + 1) != alone ||
+        recognise_until(buffer.get(), buffer.get() + length, buffer.get() + length + 1) != alone) {
+      return "the recogniser's entries disagree";
+    }
+    return nullptr;
   }
   const int result = re_exec(subject);
   if (const char* fault = check_search(subject, length, shape, result)) return fault;
-  if (plain && !same_outcome(expected, outcome_of(result, subject), shape)) {
-    return "re_exec and re_exec_plain disagree";
-  }
   return check_recogniser(subject, length, result);
 }
 

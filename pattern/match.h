@@ -14,12 +14,6 @@ namespace varlok {
 // subject_start and the match registers.
 int re_exec(const char* subject);
 
-// re_exec by the plain matcher alone. re_exec itself runs the memoised
-// matcher (match_memo.h), which remembers failures only in programs without
-// a back reference; both give the same result, and the same registers after
-// a match.
-int re_exec_plain(const char* subject);
-
 // Runs the program from instruction ap (an instruction of pattern_program)
 // at subject position s; returns the position after the matched text, or
 // null. Reads subject_start (set by re_exec) for the anchors, and the

@@ -22,12 +22,6 @@ const char* subject_start = nullptr;
 int match_depth = 0;
 int match_depth_peak = 0;
 
-std::uint64_t memo_failed[kMemoClosures][kMemoPositions / 64];
-std::uint32_t memo_row_search[kMemoClosures];
-std::uint32_t memo_search = 0;
-std::ptrdiff_t memo_retries_left = 0;
-MemoMode memo_mode = kMemoUndecided;
-
 ProgramFacts program_facts;
 const unsigned char* recogniser_byte_map = nullptr;
 
@@ -56,11 +50,6 @@ void reset_pattern_engine() {
   subject_start = nullptr;
   match_depth = 0;
   match_depth_peak = 0;
-  std::memset(memo_failed, 0, sizeof memo_failed);
-  std::memset(memo_row_search, 0, sizeof memo_row_search);
-  memo_search = 0;
-  memo_retries_left = 0;
-  memo_mode = kMemoUndecided;
   program_facts = ProgramFacts{};
   recogniser_byte_map = nullptr;
 }

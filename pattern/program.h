@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "base/byte_runs.h"
+#include "pattern/state_set.h"
 
 namespace varlok {
 
@@ -73,23 +74,6 @@ extern const unsigned char word_chars[128];
 extern int match_depth;
 extern int match_depth_peak;
 
-// State of the memoised matcher (match_memo.cpp). memo_failed: bit p of row
-// c is set when the rest of the program after closure c failed at subject
-// offset p; a row counts only while its memo_row_search equals memo_search,
-// the number of the last search that switched the memo on. A search makes
-// memo_retries_left closure retries plainly before it switches the memo on
-// (memo_mode), when the program allows it; the budget is spent below zero
-// from then on.
-inline constexpr std::size_t kMemoPositions = 256;
-inline constexpr std::size_t kMemoClosures =
-    kProgramSize / 3 + 1;  // a closure takes 3 bytes or more
-enum MemoMode : unsigned char { kMemoUndecided, kMemoOn, kMemoOff };
-extern std::uint64_t memo_failed[kMemoClosures][kMemoPositions / 64];
-extern std::uint32_t memo_row_search[kMemoClosures];
-extern std::uint32_t memo_search;
-extern std::ptrdiff_t memo_retries_left;
-extern MemoMode memo_mode;
-
 // What the matchers and line selection need to know about the program in
 // pattern_program, derived from it once (program_facts.cpp): by re_compile,
 // and otherwise by the first user that finds them stale, so that a program
@@ -107,15 +91,18 @@ struct RequiredLiteral {
 };
 
 // The recogniser's tables (recogniser.h). A state is "before instruction k"
-// of the program's instructions, groups left out; bit k of a mask stands for
-// state k, and the last state is the program's OP_END.
-inline constexpr std::size_t kRecogniserStates = 64;  // one machine word
-struct RecogniserByte {
-  std::uint64_t step;  // states whose one-character item accepts the byte
-  std::uint64_t stay;  // closures whose operand accepts the byte
-};
+// of the program's instructions, groups left out, and the last state is the
+// program's OP_END. A set of states takes words of 64 bits (state_set.h):
+// 1, 2, 4, 8 or 16 of them, enough for the most states a program of
+// kProgramSize bytes can have (every instruction but OP_END one byte long).
+inline constexpr std::size_t kRecogniserWords = 16;
+inline constexpr std::size_t kRecogniserStates = kRecogniserWords * 64;
 struct RecogniserTables {
-  RecogniserByte bytes[256];
+  unsigned words;  // words in each set of states; the rest of each table is 0
+  // For byte b and word i: moves[b][i][0] the states whose one-character
+  // item accepts b (they step on), moves[b][i][1] the closures whose operand
+  // accepts it (they stay). The two words a byte needs lie side by side.
+  std::uint64_t moves[256][kRecogniserWords][2];
   // Each byte's kind for the word and end tests: 0 other, 1 a word
   // character, 2 the terminator.
   unsigned char kind[256];
@@ -123,7 +110,7 @@ struct RecogniserTables {
   // zero-width tests whose condition holds there), by boundary context: bit 0
   // the subject's start, bit 1 a word character before, bits 2-3 the kind of
   // the byte after.
-  std::uint64_t passable[16];
+  std::uint64_t passable[16][kRecogniserWords];
   // 1 for the bytes at which a match can start (the start state, passed on
   // over what needs no character, takes the byte), and for the terminator;
   // 1 for every byte when a match can start without taking one. Where no
@@ -137,21 +124,15 @@ struct RecogniserTables {
   // values (base/byte_runs.h) for the skip to test sixteen bytes at a time;
   // count 0 when they need too many.
   ByteRuns start_runs;
-  std::uint64_t end_state;  // the bit of the OP_END state
-  bool context_free;        // the same passable mask at every boundary
-  bool bol_led;             // the program starts with OP_BOL
+  unsigned end_word;  // the OP_END state: bit end_bit of word end_word
+  std::uint64_t end_bit;
+  bool context_free;  // the same passable mask at every boundary
+  bool bol_led;       // the program starts with OP_BOL
   // A start at the subject's first position reaches the end state before it
   // takes a byte, whatever that byte is (".*", "x*"): the answer is then
   // whether that start is tried at all.
   bool first_start_matches;
 };
-
-// The live states once a boundary has passed them on through the states
-// that need no character there (pass): a run of such states is crossed at
-// once by the carry of one addition.
-constexpr std::uint64_t pass_boundary(std::uint64_t live, std::uint64_t pass) {
-  return live | (((live & pass) + pass) ^ pass);
-}
 
 // The two bytes every match of the program begins with (pattern/start_pairs.h):
 // a match takes a first byte and a second one, the first in first, the
@@ -169,13 +150,8 @@ struct ProgramFacts {
   // without stopping the process, and the OP_END lies inside the buffer.
   bool valid = false;
   bool has_back_reference = false;
-  // Valid, with a closure and no back reference: the memo of match_memo.h
-  // applies.
-  bool memo_applies = false;
   bool recognisable = false;  // the recogniser decides the program
   RequiredLiteral literal;
-  // The number of the closure at each program offset, from 0.
-  std::uint16_t closure_number[kProgramSize] = {};
   // At the offset of an OP_BACKREF: 1 when its group's OP_GROUP_END stands
   // after it, so that the group is still open where the reference runs.
   unsigned char reference_in_open_group[kProgramSize] = {};

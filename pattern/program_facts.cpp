@@ -1,9 +1,8 @@
 // The facts of the program in pattern_program (see program.h), derived in
 // one walk over its instructions.
 //
-//   "x\(a*\)\1"  ->  valid, a back reference, closure 0 at offset 4, the
-//                    reference after OP_GROUP_END 1 (not in an open group),
-//                    literal "x", no memo, no recogniser
+//   "x\(a*\)\1"  ->  valid, a back reference after OP_GROUP_END 1 (not in
+//                    an open group), literal "x", no recogniser
 //
 // Tests: tests/pattern/program_facts_test.cpp.
 #include <cstddef>
@@ -39,7 +38,6 @@ void derive_program_facts() {
   const unsigned char* const program = pattern_program;
   facts.valid = false;
   facts.has_back_reference = false;
-  facts.memo_applies = false;
   facts.recognisable = false;
   facts.literal = required_literal(program);
 
@@ -47,7 +45,6 @@ void derive_program_facts() {
   // reaches them; the walk stops at the first instruction it cannot run.
   std::size_t offsets[kProgramSize];
   std::size_t count = 0;
-  std::uint16_t closures = 0;
   for (std::size_t at = 0; at < kProgramSize && instruction_valid(program, at);
        at += instruction_size(program + at)) {
     if (program[at] == OP_END) {
@@ -55,7 +52,6 @@ void derive_program_facts() {
       break;
     }
     offsets[count++] = at;
-    if (program[at] == OP_CLOSURE) facts.closure_number[at] = closures++;
     if (program[at] == OP_BACKREF) facts.has_back_reference = true;
   }
 
@@ -69,7 +65,6 @@ void derive_program_facts() {
     }
   }
 
-  facts.memo_applies = facts.valid && closures > 0 && !facts.has_back_reference;
   facts.recognisable = facts.valid && !facts.has_back_reference && program[0] != OP_END &&
                        build_recogniser_tables(program, recogniser_byte_map, facts.recogniser);
   facts.start_pairs = facts.recognisable ? derive_start_pairs(facts.recogniser) : StartPairs{};

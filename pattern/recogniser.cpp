@@ -10,9 +10,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "base/byte_block.h"
 #include "base/byte_runs.h"
+#include "pattern/instruction_rules.h"
+#include "pattern/state_set.h"
 
 namespace varlok {
 namespace {
@@ -23,41 +26,25 @@ constexpr unsigned kAtStart = 1;
 constexpr unsigned kWordBefore = 2;
 constexpr unsigned kKindShift = 2;
 constexpr unsigned kContexts = 16;
-enum ByteKind : unsigned char { kOtherByte = 0, kWordByte = 1, kTerminator = 2 };
 
-// True when the one-character instruction at ap accepts byte c.
-bool item_accepts(const unsigned char* ap, unsigned char c) {
-  if (c == '\0') return false;
-  switch (ap[0]) {
-    case OP_CHAR:
-      return c == ap[1];
-    case OP_ANY:
-      return true;
-    default:  // OP_CLASS, OP_NCLASS
-      return class_has(ap + 1, c) == (ap[0] == OP_CLASS);
-  }
+Boundary boundary_of(unsigned ctx) {
+  return {(ctx & kAtStart) != 0, (ctx & kWordBefore) != 0,
+          static_cast<ByteKind>(ctx >> kKindShift)};
 }
 
-// True when the zero-width test op holds at a boundary of context ctx.
-bool test_holds(unsigned char op, unsigned ctx) {
-  const bool start = (ctx & kAtStart) != 0;
-  const bool word_before = (ctx & kWordBefore) != 0;
-  const unsigned after = ctx >> kKindShift;
-  switch (op) {
-    case OP_BOL:
-      return start;
-    case OP_EOL:
-      return after == kTerminator;
-    case OP_WORD_BEGIN:
-      return !word_before && after == kWordByte;
-    default:  // OP_WORD_END
-      return word_before && after != kWordByte;
-  }
+using WideStates = StateSet<kRecogniserWords>;
+
+// Only the start state.
+template <std::size_t W>
+StateSet<W> start_state() {
+  StateSet<W> s{};
+  s.word(0) = 1;
+  return s;
 }
 
-unsigned char byte_kind(unsigned char c) {
-  if (c == '\0') return kTerminator;
-  return is_word_char(c) ? kWordByte : kOtherByte;
+template <std::size_t W>
+bool holds_end(const StateSet<W>& live, const RecogniserTables& t) {
+  return has_state(live, t.end_word, t.end_bit);
 }
 
 constexpr std::size_t kBlockBytes = block::kBlockSize;
@@ -93,11 +80,12 @@ const unsigned char* next_start(const RecogniserTables& t, const unsigned char* 
   return s;
 }
 
-// The pass, with the passable mask of each boundary looked up by its
-// context, or (ContextFree) the same one everywhere. Bounded: the subject
-// ends at end (or at a NUL before it), whose byte is never read. The skip
-// may read sixteen bytes at once below block_end, four below quad_end.
-template <bool ContextFree, bool Bounded>
+// The pass over W words of states, with the passable mask of each boundary
+// looked up by its context, or (ContextFree) the same one everywhere.
+// Bounded: the subject ends at end (or at a NUL before it), whose byte is
+// never read. The skip may read sixteen bytes at once below block_end, four
+// below quad_end.
+template <std::size_t W, bool ContextFree, bool Bounded>
 int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
         const unsigned char* block_end, const unsigned char* quad_end) {
   const auto byte_at = [end](const unsigned char* p) -> unsigned char {
@@ -105,29 +93,27 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
   };
   unsigned char c = byte_at(s);
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
-  std::uint64_t live = 1;
+  StateSet<W> live = start_state<W>();
   unsigned before = kAtStart;
-  std::uint64_t previous_live = 0;
+  StateSet<W> previous_live{};
   unsigned char previous_byte = '\0';
   for (;;) {
-    const std::uint64_t pass =
-        ContextFree ? t.passable[0] : t.passable[before | unsigned{t.kind[c]} << kKindShift];
-    live = pass_boundary(live, pass);
-    if ((live & t.end_state) != 0) return 1;
+    live = pass_boundary(
+        live, ContextFree ? t.passable[0] : t.passable[before | unsigned{t.kind[c]} << kKindShift]);
+    if (holds_end(live, t)) return 1;
     if (c == '\0') return 0;
     if constexpr (ContextFree) {
       // The byte before took the same live states to themselves, so every
       // further byte of this run does too: on to the run's last byte.
-      if (c == previous_byte && live == previous_live) {
+      if (c == previous_byte && same_states(live, previous_live)) {
         while ((!Bounded || s + 1 != end) && s[1] == c) ++s;
       }
       previous_byte = c;
       previous_live = live;
     }
-    const RecogniserByte& m = t.bytes[c];
-    live = ((live & m.step) << 1) | (live & m.stay);
+    live = after_byte(live, t.moves[c]);
     c = byte_at(++s);
-    if (live == 0 && t.starts[c] == 0) {
+    if (!any_state(live) && t.starts[c] == 0) {
       // Nothing live: no match can start before the next start byte, or
       // ever, when the program has none past the first position.
       if (!t.later_starts) return 0;
@@ -141,25 +127,56 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
       c = byte_at(s);
     }
     if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
-    live |= c != '\0' ? 1u : 0u;  // a new start at every character
+    live.word(0) |= c != '\0' ? 1u : 0u;  // a new start at every character
   }
+}
+
+// run for a program of more than one word of states, kept out of line so
+// that the one-word pass, inlined where it is asked, stays as lean as it is.
+template <bool Bounded>
+[[gnu::noinline]] int run_several_words(const RecogniserTables& t, const unsigned char* s,
+                                        const unsigned char* end, const unsigned char* block_end,
+                                        const unsigned char* quad_end) {
+  const auto by = [&](auto words) {
+    constexpr std::size_t kWords = decltype(words)::value;
+    return t.context_free ? run<kWords, true, Bounded>(t, s, end, block_end, quad_end)
+                          : run<kWords, false, Bounded>(t, s, end, block_end, quad_end);
+  };
+  switch (t.words) {
+    case 2:
+      return by(std::integral_constant<std::size_t, 2>{});
+    case 4:
+      return by(std::integral_constant<std::size_t, 4>{});
+    case 8:
+      return by(std::integral_constant<std::size_t, 8>{});
+    default:
+      return by(std::integral_constant<std::size_t, kRecogniserWords>{});
+  }
+}
+
+// run with the word count of the tables.
+template <bool Bounded>
+int run_by_words(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
+                 const unsigned char* block_end, const unsigned char* quad_end) {
+  if (t.words != 1) return run_several_words<Bounded>(t, s, end, block_end, quad_end);
+  return t.context_free ? run<1, true, Bounded>(t, s, end, block_end, quad_end)
+                        : run<1, false, Bounded>(t, s, end, block_end, quad_end);
 }
 
 // Fills t.starts. A match starts at a position past the first only when the
 // start state, passed on by that boundary, takes the byte there, or reaches
 // the end state at once; the terminator is never a start.
 void note_start_bytes(RecogniserTables& t) {
-  std::uint64_t from_start = 0;  // live after the start state's first byte
+  WideStates from_start{};  // live after the start state's first boundary
   bool start_matches = false;
   for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
     if ((ctx & kAtStart) != 0 || ctx >> kKindShift == kTerminator) continue;
-    const std::uint64_t live = pass_boundary(1, t.passable[ctx]);
-    start_matches = start_matches || (live & t.end_state) != 0;
-    from_start |= live;
+    const WideStates live = pass_boundary(start_state<kRecogniserWords>(), t.passable[ctx]);
+    start_matches = start_matches || holds_end(live, t);
+    add_states(from_start, live);
   }
   for (unsigned b = 0; b < 256; ++b) {
-    const bool takes = (from_start & (t.bytes[b].step | t.bytes[b].stay)) != 0;
-    t.starts[b] = b == 0 || start_matches || takes ? 1 : 0;
+    t.starts[b] = b == 0 || start_matches || takes_byte(from_start, t.moves[b]) ? 1 : 0;
     t.later_starts = t.later_starts || (b != 0 && t.starts[b] != 0);
   }
   unsigned count = 0;
@@ -182,9 +199,16 @@ void note_first_start(RecogniserTables& t) {
   for (unsigned ctx = kAtStart; ctx < kContexts; ctx += 4) {
     const unsigned after = ctx >> kKindShift;
     if (after > kTerminator || (after == kTerminator && !t.bol_led)) continue;
-    const std::uint64_t live = pass_boundary(1, t.passable[ctx]);
-    t.first_start_matches = t.first_start_matches && (live & t.end_state) != 0;
+    const WideStates live = pass_boundary(start_state<kRecogniserWords>(), t.passable[ctx]);
+    t.first_start_matches = t.first_start_matches && holds_end(live, t);
   }
+}
+
+// The fewest words, of 1, 2, 4, 8 and 16, that hold the given states.
+unsigned words_for(unsigned states) {
+  unsigned words = 1;
+  while (words * 64 < states) words *= 2;
+  return words;
 }
 
 }  // namespace
@@ -193,37 +217,47 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
                              RecogniserTables& t) {
   t = RecogniserTables{};
   t.bol_led = program[0] == OP_BOL;
-  for (unsigned b = 0; b < 256; ++b) {
-    t.kind[b] = byte_kind(byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b));
-  }
+  const auto read = [byte_map](unsigned b) {
+    return byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
+  };
+  for (unsigned b = 0; b < 256; ++b) t.kind[b] = byte_kind(read(b));
   unsigned state = 0;
   for (const unsigned char* ap = program;; ap += instruction_size(ap)) {
-    const unsigned char op = ap[0];
-    if (op == OP_GROUP_BEGIN || op == OP_GROUP_END) continue;
-    const std::uint64_t bit = std::uint64_t{1} << state;
-    if (op == OP_END) {
-      t.end_state = bit;
+    const InstructionKind kind = kind_of(ap[0]);
+    if (kind == InstructionKind::group) continue;
+    const unsigned word = state / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (state % 64);
+    if (kind == InstructionKind::end) {
+      t.end_word = word;
+      t.end_bit = bit;
       break;
     }
-    if (state + 1 == kRecogniserStates) return false;  // no state left for OP_END
-    const bool closure = op == OP_CLOSURE;
+    // No state left for OP_END, or an instruction that is not a fixed set
+    // of bytes or a test.
+    if (state + 1 == kRecogniserStates || kind == InstructionKind::reference ||
+        kind == InstructionKind::invalid) {
+      return false;
+    }
+    const bool closure = kind == InstructionKind::closure;
     const unsigned char* item = closure ? ap + 1 : ap;
-    if (atom_size(item[0]) != 0) {
+    if (kind_of(item[0]) == InstructionKind::item) {
       for (unsigned b = 1; b < 256; ++b) {
-        const unsigned char read =
-            byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
-        if (!item_accepts(item, read)) continue;
-        (closure ? t.bytes[b].stay : t.bytes[b].step) |= bit;
+        if (item_accepts(item, read(b))) t.moves[b][word][closure ? 1 : 0] |= bit;
       }
     }
     for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
-      if (closure || (atom_size(op) == 0 && test_holds(op, ctx))) t.passable[ctx] |= bit;
+      if (closure || (kind == InstructionKind::test && test_holds(ap[0], boundary_of(ctx)))) {
+        t.passable[ctx][word] |= bit;
+      }
     }
     ++state;
   }
+  t.words = words_for(state + 1);
   t.context_free = true;
   for (unsigned ctx = 1; ctx < kContexts; ++ctx) {
-    if (t.passable[ctx] != t.passable[0]) t.context_free = false;
+    if (std::memcmp(t.passable[ctx], t.passable[0], sizeof t.passable[0]) != 0) {
+      t.context_free = false;
+    }
   }
   note_start_bytes(t);
   note_first_start(t);
@@ -241,8 +275,7 @@ int recognise(const char* subject, std::size_t readable) {
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const unsigned char* block_end = readable >= kBlockBytes ? s + readable - (kBlockBytes - 1) : s;
   const unsigned char* quad_end = readable >= 4 ? s + readable - 3 : s;
-  return t.context_free ? run<true, false>(t, s, nullptr, block_end, quad_end)
-                        : run<false, false>(t, s, nullptr, block_end, quad_end);
+  return run_by_words<false>(t, s, nullptr, block_end, quad_end);
 }
 
 namespace {
@@ -266,8 +299,7 @@ int recognise_until(const char* subject, const char* end, const char* readable_e
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const auto* e = reinterpret_cast<const unsigned char*>(end);
   const ReadLimits limits = read_limits(s, reinterpret_cast<const unsigned char*>(readable_end));
-  return t.context_free ? run<true, true>(t, s, e, limits.block_end, limits.quad_end)
-                        : run<false, true>(t, s, e, limits.block_end, limits.quad_end);
+  return run_by_words<true>(t, s, e, limits.block_end, limits.quad_end);
 }
 
 }  // namespace varlok

@@ -1,29 +1,31 @@
 // The recogniser: answers only whether the program in pattern_program
 // matches anywhere in a subject, in one left-to-right pass with a fixed
 // amount of work per byte. It gives re_exec's result (never the registers)
-// for every valid program without a back reference, of at most 63
-// instructions other than groups; line selection asks it first.
+// for every valid program without a back reference; line selection asks it
+// first.
 //
 // It is a bit-parallel simulation of the program as an automaton (Shift-And):
-// state k is "before instruction k", groups left out, and a 64-bit word holds
-// the set of live states. The program is a straight line whose only loops are
-// closures of one character, so a byte moves each live one-character item one
-// state on and keeps each live closure where it is: two table masks, a shift
-// and an or. Between bytes, states that need no character (a closure taken
-// zero times, a zero-width test that holds at this boundary) pass on to the
-// next; a run of them is crossed at once by one addition, whose carry runs
-// through the passable bits. So a byte costs a handful of word operations and
-// no branch on the program, and the time is linear in the subject for every
-// such program, however many closures it holds. A lazily built DFA would
-// spend one lookup per byte but needs a cache, its bounds and its misses; the
-// word of states needs neither.
+// state k is "before instruction k", groups left out, and a set of 64-bit
+// words holds the set of live states (state_set.h). The program is a straight
+// line whose only loops are closures of one character, so a byte moves each
+// live one-character item one state on and keeps each live closure where it
+// is: two table masks, a shift and an or. Between bytes, states that need no
+// character (a closure taken zero times, a zero-width test that holds at
+// this boundary) pass on to the next; a run of them is crossed at once by
+// one addition, whose carry runs through the passable bits. So a byte costs
+// a handful of word operations and no branch on the program, and the time
+// is linear in the subject for every such program, however many closures it
+// holds. A lazily built DFA would spend one lookup per byte but needs a
+// cache, its bounds and its misses; the words of states need neither.
 //
 //   re_compile("\\<b[a-z]*\\>");  recognise("ab bc") == 1
 //
-// The limit is one machine word: 64 states, the last of them the program's
-// OP_END. A program with more instructions, a back reference (its text is
-// not a fixed set of bytes), an instruction the matcher would stop the
-// process on, or the empty program keeps the backtracker (re_exec).
+// A program of up to 63 instructions besides groups (64 states with its
+// OP_END) takes one word, and the pass is compiled for that word alone; a
+// longer one takes 2, 4, 8 or 16 words, up to the most a 1024-byte program
+// can hold. A back reference (its text is not a fixed set of bytes), an
+// instruction the matcher would stop the process on, or the empty program
+// keeps the backtracker (re_exec).
 //
 // The rules that decide the answer are re_exec's: a match may start at every
 // character of the subject but never at its terminator, except that a
@@ -35,8 +37,8 @@
 // read every subject byte b as map[b], in its item and word tests alike: the
 // answer is re_exec's on the mapped subject, without a mapped copy of it.
 //
-// Tests: tests/pattern/recogniser_differential_test.cpp (against
-// re_exec_plain), fuzz/pattern_engine_case.h.
+// Tests: tests/pattern/recogniser_differential_test.cpp (against the
+// backtracker), tests/pattern/match_test.cpp, fuzz/pattern_engine_case.h.
 #ifndef VARLOK_PATTERN_RECOGNISER_H
 #define VARLOK_PATTERN_RECOGNISER_H
 
@@ -46,8 +48,8 @@
 
 namespace varlok {
 
-// Fills tables for the valid, reference-free program; false when it needs
-// more states than a word holds.
+// Fills tables for the valid, reference-free program; false for a program
+// it cannot hold.
 bool build_recogniser_tables(const unsigned char* program, const unsigned char* byte_map,
                              RecogniserTables& tables);
 

@@ -9,38 +9,40 @@
 
 #include "base/byte_block.h"
 #include "base/byte_runs.h"
+#include "pattern/state_set.h"
 
 namespace varlok {
 namespace {
 
 constexpr unsigned kContexts = 16;
+using WideStates = StateSet<kRecogniserWords>;
 
 // The bytes (other than NUL) that a live state of live takes.
-void taken_by(const RecogniserTables& t, std::uint64_t live, bool (&set)[256]) {
-  for (unsigned b = 0; b < 256; ++b) {
-    set[b] = b != 0 && (live & (t.bytes[b].step | t.bytes[b].stay)) != 0;
-  }
+void taken_by(const RecogniserTables& t, const WideStates& live, bool (&set)[256]) {
+  for (unsigned b = 0; b < 256; ++b) set[b] = b != 0 && takes_byte(live, t.moves[b]);
 }
 
 }  // namespace
 
 StartPairs derive_start_pairs(const RecogniserTables& t) {
   StartPairs pairs{};
-  std::uint64_t any_pass = 0;
-  std::uint64_t at_start = 0;  // live where a match starts, at any boundary
+  std::uint64_t any_pass[kRecogniserWords] = {};
+  WideStates at_start{};  // live where a match starts, at any boundary
+  WideStates start{};
+  start.word(0) = 1;
   for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
-    any_pass |= t.passable[ctx];
-    at_start |= pass_boundary(1, t.passable[ctx]);
+    for (std::size_t i = 0; i < kRecogniserWords; ++i) any_pass[i] |= t.passable[ctx][i];
+    add_states(at_start, pass_boundary(start, t.passable[ctx]));
   }
-  if ((at_start & t.end_state) != 0) return pairs;  // a match may take no byte
+  if (has_state(at_start, t.end_word, t.end_bit)) return pairs;  // a match may take no byte
   bool first[256];
   taken_by(t, at_start, first);
-  std::uint64_t after_first = 0;
+  WideStates after_first{};
   for (unsigned b = 1; b < 256; ++b) {
-    if (first[b]) after_first |= ((at_start & t.bytes[b].step) << 1) | (at_start & t.bytes[b].stay);
+    if (first[b]) add_states(after_first, after_byte(at_start, t.moves[b]));
   }
   after_first = pass_boundary(after_first, any_pass);
-  if ((after_first & t.end_state) != 0) return pairs;  // or only one
+  if (has_state(after_first, t.end_word, t.end_bit)) return pairs;  // or only one
   bool second[256];
   taken_by(t, after_first, second);
   // More values than this pass too many positions to pay.

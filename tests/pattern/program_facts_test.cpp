@@ -21,33 +21,27 @@ class ProgramFactsTest : public FreshEngine {};
 TEST_F(ProgramFactsTest, ACompileDerivesThem) {
   const struct {
     const char* pattern;
-    bool memo;
     bool recognisable;
     const char* literal;
   } cases[] = {
-      {"a*b*c", true, true, "c"},
-      {"abc", false, true, "abc"},
-      {"\\(a\\)\\1", false, false, "a"},
-      {".*", true, true, ""},
+      {"a*b*c", true, "c"},
+      {"abc", true, "abc"},
+      {"\\(a\\)\\1", false, "a"},
+      {".*", true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
     ASSERT_EQ(re_compile(c.pattern), nullptr);
     ASSERT_TRUE(program_facts.current);
     EXPECT_TRUE(program_facts.valid);
-    EXPECT_EQ(program_facts.memo_applies, c.memo);
     EXPECT_EQ(program_facts.recognisable, c.recognisable);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(program_facts.literal.text),
                           program_facts.literal.length),
               c.literal);
   }
-  ASSERT_EQ(re_compile("a*b*c"), nullptr);  // 0C 01 61 00 0C 01 62 00 01 63 00
-  EXPECT_EQ(program_facts.closure_number[0], 0);
-  EXPECT_EQ(program_facts.closure_number[4], 1);
   EXPECT_NE(re_compile("[ab"), nullptr);  // the empty program
   EXPECT_TRUE(program_facts.current);
   EXPECT_FALSE(program_facts.recognisable);
-  EXPECT_FALSE(program_facts.memo_applies);
 }
 
 // A reference inside an enclosing group that is still open matches the
@@ -75,7 +69,7 @@ TEST_F(ProgramFactsTest, AHandWrittenProgramGetsItsOwnFacts) {
   const std::string subject(300, 'a');
   EXPECT_EQ(re_exec(subject.c_str()), 1);
   EXPECT_TRUE(program_facts.current);
-  EXPECT_FALSE(program_facts.memo_applies);
+  EXPECT_FALSE(program_facts.recognisable);
   EXPECT_TRUE(program_facts.has_back_reference);
   EXPECT_EQ(group_end[1] - group_begin[1], 150);
 }

@@ -1,5 +1,5 @@
 // Differential test of the recogniser (pattern/recogniser.cpp) against the
-// plain backtracker (re_exec_plain): generated patterns of every form the
+// plain backtracker (re_exec): generated patterns of every form the
 // compiler emits, with and without folding, on generated subjects full of
 // word edges, bytes 128-255, newlines, NULs and 255-byte pieces; and
 // hand-written programs the compiler never emits. The recogniser reads the
@@ -90,7 +90,7 @@ class Generator {
 std::string compare(const std::string& subject, bool fold) {
   std::string searched = subject;
   if (fold) fold_case(searched.data());
-  const int want = re_exec_plain(searched.c_str());
+  const int want = re_exec(searched.c_str());
   const int got = recognise(subject.c_str());
   // Told that the whole string may be read, the pass skips by blocks.
   const int got_by_blocks = recognise(subject.c_str(), subject.size() + 1);
@@ -137,7 +137,7 @@ TEST_F(RecogniserDifferential, AgreesWithThePlainBacktrackerOnGeneratedPrograms)
       const std::string subject = generate.subject(long_subject ? 255 : 40);
       const std::string diff = compare(subject, fold);
       ++searches;
-      matches += re_exec_plain(subject.c_str());
+      matches += re_exec(subject.c_str());
       if (!diff.empty()) {
         ADD_FAILURE() << "pattern \"" << printable(pattern) << "\" fold " << fold << " subject \""
                       << printable(subject) << "\": " << diff;
@@ -239,18 +239,113 @@ TEST_F(RecogniserDifferential, HandWrittenPrograms) {
   }
 }
 
-// 63 instructions besides groups fit a word of states with OP_END; one
-// more does not, and the backtracker keeps that program.
-TEST_F(RecogniserDifferential, TheLimitIsOneWordOfStates) {
-  std::string pattern = "\\(" + std::string(62, 'a') + "\\)b";
-  ASSERT_EQ(re_compile(pattern.c_str()), nullptr);
-  EXPECT_TRUE(recogniser_holds_program());
-  const std::string subject = std::string(70, 'a') + "b";
-  EXPECT_EQ(recognise(subject.c_str()), 1);
-  EXPECT_EQ(recognise(subject.substr(1, 62).c_str()), 0);
-  pattern = std::string(63, 'a') + "b";
-  ASSERT_EQ(re_compile(pattern.c_str()), nullptr);
-  EXPECT_FALSE(recogniser_holds_program());
+// A program of more than 63 instructions besides groups takes several words
+// of states. At each word edge the states that move on cross it: a byte's
+// step from the top of one word into the next, and a run of passable states
+// (closures, word tests) carried through it. Each case puts one of these at
+// the edge of word 1 (states 63 and 64) and of word 2, with subjects that
+// match and that miss by one byte; the backtracker gives the answer.
+TEST_F(RecogniserDifferential, ProgramsOfSeveralWordsAgreeAtTheWordEdges) {
+  const auto a = [](int n) { return std::string(static_cast<std::size_t>(n), 'a'); };
+  const struct {
+    std::string pattern;
+    unsigned words;
+  } cases[] = {
+      {a(63) + "b", 2},                      // OP_END is state 64
+      {a(64) + "b", 2},                      // a step from state 63 to 64
+      {"\\(" + a(62) + "\\)b", 1},           // groups take no state
+      {a(62) + "x*y*z*b", 2},                // closures 62 to 64: a carry over the edge
+      {a(63) + "x*b", 2},                    // a closure as state 63
+      {a(64) + "x*b", 2},                    // and as state 64
+      {a(61) + "\\>x*\\<" + a(3), 2},        // tests and a closure across it
+      {a(124) + "x*y*b", 2},                 // a carry to the top of word 1
+      {a(126) + "x*y*b", 4},                 // and over into word 2
+      {a(60) + "[ab]*" + a(70) + "b*$", 4},  // a stay on either side
+      {a(200) + "a*" + a(100) + "b", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    ASSERT_EQ(re_compile(c.pattern.c_str()), nullptr);
+    ASSERT_TRUE(recogniser_holds_program());
+    EXPECT_EQ(current_program_facts().recogniser.words, c.words);
+    const std::string subjects[] = {a(300) + "b",
+                                    a(63) + "b",
+                                    a(64) + "b",
+                                    a(65) + "b",
+                                    a(127) + "b",
+                                    a(128) + "b",
+                                    a(62) + "xyzb",
+                                    a(63) + "xb",
+                                    a(131) + "b",
+                                    a(61) + " " + a(3),
+                                    a(61) + "x" + a(3),
+                                    a(130) + "bb",
+                                    a(120) + "b" + a(20) + "b"};
+    for (const std::string& subject : subjects) {
+      EXPECT_EQ(compare(subject, false), "") << "subject \"" << printable(subject) << "\"";
+    }
+  }
+}
+
+// Generated programs of 60 to 400 instructions, up to the buffer's limit:
+// mostly "a" and items that take it, a few closures and word tests, on
+// subjects that are mostly runs of "a" with a little noise, so that both
+// answers come up.
+TEST_F(RecogniserDifferential, LongProgramsAgreeWithTheBacktracker) {
+  pattern_test::RandomPicks r(1963u);
+  int matches = 0;
+  int searches = 0;
+  int several_words = 0;
+  int failures = 0;
+  for (int i = 0; i < 300 && failures < 10; ++i) {
+    std::string pattern;
+    const int items = 60 + r.below(241);
+    int closures = 0;
+    int groups = 0;
+    for (int k = 0; k < items; ++k) {
+      const int roll = r.below(100);
+      if (roll < 82) {
+        pattern += 'a';
+      } else if (roll < 88) {
+        pattern += r.pick({".", "[ab]", "[^x]", "[a-c]"});
+      } else if (roll < 96 && closures < 3) {
+        // One closure that takes the run of "a", the others over bytes
+        // seldom there, so that the backtracker's retries stay few.
+        pattern += closures == 0 ? r.pick({"a*", "[ab]*", ".*", "b*"}) : r.pick({"b*", "x*"});
+        ++closures;
+      } else if (groups < 9) {
+        pattern += "\\(a\\)";
+        ++groups;
+      }
+    }
+    // A word test in a run of "a" never holds; at the ends it may.
+    if (r.percent(20)) pattern = "\\<" + pattern;
+    if (r.percent(20)) pattern += "\\>";
+    if (r.percent(30)) pattern += '$';
+    if (re_compile(pattern.c_str()) != nullptr) continue;  // past the buffer
+    ASSERT_TRUE(recogniser_holds_program()) << pattern;
+    several_words += current_program_facts().recogniser.words > 1 ? 1 : 0;
+    for (int k = 0; k < 4; ++k) {
+      std::string subject(static_cast<std::size_t>(items - 5 + r.below(40)), 'a');
+      const int noise = r.percent(50) ? 0 : 1 + r.below(2);
+      for (int n = 0; n < noise; ++n) {
+        subject[static_cast<std::size_t>(r.below(static_cast<int>(subject.size())))] =
+            r.pick({"b", " ", "x", "\n"})[0];
+      }
+      if (subject.size() > 255) subject.resize(255);
+      ++searches;
+      matches += re_exec(subject.c_str());
+      const std::string diff = compare(subject, false);
+      if (!diff.empty()) {
+        ADD_FAILURE() << "pattern \"" << pattern << "\" subject \"" << printable(subject)
+                      << "\": " << diff;
+        ++failures;
+      }
+    }
+  }
+  EXPECT_GT(several_words, 200);
+  EXPECT_GT(matches, searches / 10);
+  EXPECT_LT(matches, searches * 9 / 10);
 }
 
 }  // namespace
