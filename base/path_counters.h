@@ -23,6 +23,8 @@ enum class Path : std::uint8_t {
   quick_read,          // line reader: the fixed-step read of a short line
   plain_read,          // line reader: every other line, a byte at a time
   lines_skipped,       // lines passed over unread, before the next candidate
+  literal_compared,    // literal candidates compared whole (16 bytes or fewer)
+  literal_automaton,   // literal candidates read by the literal's automaton
   recogniser,          // candidate lines decided by the recogniser
   backtracker,         // candidate lines decided by re_exec
   marked_parse,        // record parse from quote and comma masks

@@ -232,7 +232,7 @@ tools_case none "$main" "XYZZY" "XYZZY" "-v pat=XYZZY"
 # One hyperfine run per shape on the main index, varlok and GNU grep with the
 # same pattern (each written so that both dialects read it alike: no "+",
 # no "\|"), and the build before a change too when VARLOK_BEFORE names its
-# binary. Also the lines made to pass the prefilter and make a backtracker
+# binary. Also the lines made to pass the candidate finder and make a backtracker
 # work: 250 "a" then "cb", "a*a*a*a*a*a*b" against the literal "cb".
 # Writes $work/shapes.md.
 shape_matrix() {
@@ -275,7 +275,7 @@ shape_matrix() {
     i=$((i + 1))
   done
 
-  # The backtracker's worst case on lines that all pass the prefilter.
+  # The backtracker's worst case on lines that all hold the required literal.
   local lines=$((quick ? 10000 : 100000))
   local heavy=$data/heavy-$lines.idx
   if [[ ! -s $heavy ]]; then
@@ -520,7 +520,7 @@ if [[ ! -s $worst ]]; then
   for _ in $(seq 1000); do echo "$line"; done >"$worst"
 fi
 # Without a bound on backtracking these run for hours: one capped run
-# first, and hyperfine only when that finishes. The "[b]" form proves no
+# first, and hyperfine only when that finishes. The "[bc]" form proves no
 # required literal, so the lines reach the matcher instead of being skipped.
 worst_cap=$((quick ? 5 : 60))
 worst_case() {
@@ -533,7 +533,7 @@ worst_case() {
   fi
 }
 worst_skipped=$(worst_case worst-literal 'a*a*a*a*a*a*b')
-worst_matched=$(worst_case worst-class 'a*a*a*a*a*a*[b]')
+worst_matched=$(worst_case worst-class 'a*a*a*a*a*a*[bc]')
 
 line_ends_and_paths
 
@@ -574,7 +574,7 @@ report=$work/results.md
     "$rss_big kB at ${sizes[2]} lines."
   echo
   echo "Worst case, 1000 lines of 250 \"a\": \"a*a*a*a*a*a*b\" $worst_skipped" \
-    "(lines skipped by the prefilter), \"a*a*a*a*a*a*[b]\" $worst_matched (every line searched)."
+    "(lines skipped by the literal finder), \"a*a*a*a*a*a*[bc]\" $worst_matched (every line searched)."
   echo
   cat "$work/shapes.md"
   echo

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/byte_block.h"
+#include "base/path_counters.h"
 #include "selection/line_selection.h"
 
 namespace varlok {
@@ -259,12 +260,14 @@ const char* LiteralFinder::search(const char* begin, const char* end) const {
     while (hits != 0) {
       const char* const at = from + std::countr_zero(hits);
       if (length_ <= kComparedWhole) {
+        count_path(Path::literal_compared);
         if (const char* start = occurrence_at<CarriageReturns>(at, begin, end); start != nullptr) {
           return start;
         }
         hits &= hits - 1;
         continue;
       }
+      count_path(Path::literal_automaton);
       clear = start_for(at);
       const char* const found = run_automaton<CarriageReturns>(clear, at, end);
       if (found != nullptr) return found;

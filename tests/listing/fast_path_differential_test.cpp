@@ -45,8 +45,8 @@ long memory_read(platform::InputHandle, char* buffer, std::size_t size) {
 }
 
 // The text with every carriage return dropped and CR LF line ends: the
-// form an index is made in, whose blocks the prefilter and in-place
-// selection search as they are.
+// form an index is made in, whose blocks the candidate finders search as
+// they are.
 std::string crlf_only(const std::string& text) {
   std::string out;
   for (char c : text) {
