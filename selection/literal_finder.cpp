@@ -221,43 +221,63 @@ const char* LiteralFinder::run_automaton(const char*& from, const char* past,
 }
 
 template <bool CarriageReturns>
-const char* LiteralFinder::search(const char* begin, const char* end) const {
-  // No occurrence starts before clear; the needle of one wholly inside
-  // [begin, end) lies in [clear + needle_, to).
-  const char* clear = begin;
-  const char* const to = end - (length_ - 1 - needle_);
+LiteralFinder::Resume LiteralFinder::read_from(const char* at, const char* past, const char* clear,
+                                               const char* end) const {
   // Where an occurrence whose needle is at at would start: needle_ bytes
   // before it, carriage returns passed over, but not before clear.
-  const auto start_for = [&](const char* at) {
-    if (!CarriageReturns) return std::max(at - needle_, clear);
-    for (std::size_t n = 0; n < needle_ && at > clear;) n += *--at == '\r' ? 0 : 1;
-    return at;
-  };
+  const char* start = at;
+  if (!CarriageReturns) {
+    start = std::max(at - needle_, clear);
+  } else {
+    for (std::size_t n = 0; n < needle_ && start > clear;) n += *--start == '\r' ? 0 : 1;
+  }
+  const char* const found = run_automaton<CarriageReturns>(start, past, end);
+  return {found, start};
+}
+
+template <bool CarriageReturns>
+inline LiteralFinder::Hits LiteralFinder::next_hits(const char* from, const char* to) const {
   const ByteTest& pair = CarriageReturns ? carriage_return_pair_ : exact_pair_;
   const block::Bytes needle_bits = splat(needle_test_.bits);
   const block::Bytes needle = splat(needle_test_.value);
   const block::Bytes pair_bits = splat(pair.bits);
   const block::Bytes pair_byte = splat(pair.value);
+  const std::ptrdiff_t offset = pair.offset;
   const auto hits_in = [&](const char* at) {
     const block::Bytes here = block::load_block(at) | needle_bits;
-    const block::Bytes there = block::load_block(at + pair.offset) | pair_bits;
+    const block::Bytes there = block::load_block(at + offset) | pair_bits;
     return std::uint64_t{block::mask_bits((here == needle) & (there == pair_byte))};
   };
   constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
+  // Four blocks at once where they fit: one branch for 64 positions.
+  for (; to - from >= 4 * kStep; from += 4 * kStep) {
+    const std::uint64_t hits = hits_in(from) | hits_in(from + kStep) << 16 |
+                               hits_in(from + 2 * kStep) << 32 | hits_in(from + 3 * kStep) << 48;
+    if (hits != 0) return {from, hits, 4 * kStep};
+  }
+  for (; to - from >= kStep; from += kStep) {
+    const std::uint64_t hits = hits_in(from);
+    if (hits != 0) return {from, hits, kStep};
+  }
+  return {from, 0, 0};
+}
+
+template <bool CarriageReturns>
+const char* LiteralFinder::search(const char* begin, const char* end) const {
+  // No occurrence starts before clear; the needle of one wholly inside
+  // [begin, end) lies in [clear + needle_, to).
+  const char* clear = begin;
+  const char* const to = end - (length_ - 1 - needle_);
   const char* from = begin + needle_;
-  while (to - from >= kStep) {
-    // Four blocks at once where they fit: one branch for 64 positions.
-    std::uint64_t hits = 0;
-    std::ptrdiff_t span = kStep;
-    if (to - from >= 4 * kStep) {
-      hits = hits_in(from) | hits_in(from + kStep) << 16 | hits_in(from + 2 * kStep) << 32 |
-             hits_in(from + 3 * kStep) << 48;
-      span = 4 * kStep;
-    } else {
-      hits = hits_in(from);
+  for (;;) {
+    const Hits hits_at = next_hits<CarriageReturns>(from, to);
+    if (hits_at.bits == 0) {
+      from = hits_at.from;
+      break;
     }
-    const char* next = from + span;
-    while (hits != 0) {
+    from = hits_at.from;
+    const char* next = from + hits_at.span;
+    for (std::uint64_t hits = hits_at.bits; hits != 0;) {
       const char* const at = from + std::countr_zero(hits);
       if (length_ <= kComparedWhole) {
         count_path(Path::literal_compared);
@@ -268,12 +288,13 @@ const char* LiteralFinder::search(const char* begin, const char* end) const {
         continue;
       }
       count_path(Path::literal_automaton);
-      clear = start_for(at);
-      const char* const found = run_automaton<CarriageReturns>(clear, at, end);
-      if (found != nullptr) return found;
+      const Resume resume = read_from<CarriageReturns>(at, at, clear, end);
+      if (resume.found != nullptr) return resume.found;
+      clear = resume.clear;
+      if (static_cast<std::size_t>(end - clear) < length_) return end;
       // On after the bytes the automaton has read.
       const std::ptrdiff_t done = clear + needle_ - from;
-      if (done >= span) {
+      if (done >= hits_at.span) {
         next = clear + needle_;
         break;
       }
@@ -283,8 +304,7 @@ const char* LiteralFinder::search(const char* begin, const char* end) const {
   }
   // The last few positions, by the automaton alone.
   if (from >= to) return end;
-  clear = start_for(from);
-  return run_automaton<CarriageReturns>(clear, end, end);
+  return read_from<CarriageReturns>(from, end, clear, end).found;
 }
 
 const char* LiteralFinder::find(const char* begin, const char* end, bool carriage_returns) const {

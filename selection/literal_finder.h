@@ -76,6 +76,30 @@ class LiteralFinder {
   // [begin, end), or null.
   template <bool CarriageReturns>
   const char* occurrence_at(const char* needle, const char* begin, const char* end) const;
+  // The first block (or four) from from on, below to, where the needle and
+  // the second byte agree somewhere: its start, the agreeing positions as
+  // bits and the positions it spans; no bits when fewer than sixteen
+  // positions are left untested, with from at the first of them.
+  struct Hits {
+    const char* from;
+    std::uint64_t bits;
+    std::ptrdiff_t span;
+  };
+  template <bool CarriageReturns>
+  [[gnu::always_inline]] Hits next_hits(const char* from, const char* to) const;
+  // The automaton's run for the candidate whose needle stands at at, in
+  // [clear, end): found is the start of the occurrence that ends first, or
+  // end when the stretch ends first, or null when the automaton is back in
+  // its first state at or after past, with clear moved past the bytes it
+  // has read. For the last positions of a stretch, at is the first of them
+  // and past is end.
+  struct Resume {
+    const char* found;
+    const char* clear;
+  };
+  template <bool CarriageReturns>
+  [[gnu::noinline]] Resume read_from(const char* at, const char* past, const char* clear,
+                                     const char* end) const;
   // Runs the automaton from its first state at from; the start of the
   // occurrence that ends first, or end when the stretch ends first, or null
   // when the automaton is back in its first state at a byte at or after
