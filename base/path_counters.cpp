@@ -10,9 +10,10 @@ namespace varlok {
 namespace {
 
 constexpr const char* kPathNames[] = {
-    "quick_read",  "plain_read",     "lines_skipped",    "literal_compared",   "literal_automaton",
-    "recogniser",  "backtracker",    "marked_parse",     "cursor_parse",       "row_direct",
-    "row_written", "number_in_word", "number_by_digits", "description_blocks", "description_bytes",
+    "quick_read",        "plain_read",       "lines_skipped",      "literal_compared",
+    "literal_automaton", "literal_decided",  "recogniser",         "backtracker",
+    "marked_parse",      "cursor_parse",     "row_direct",         "row_written",
+    "number_in_word",    "number_by_digits", "description_blocks", "description_bytes",
 };
 static_assert(std::size(kPathNames) == static_cast<std::size_t>(Path::count_of_paths));
 

@@ -27,6 +27,29 @@ int only_member(const unsigned char* bitmap) {
 
 }  // namespace
 
+bool program_is_its_literal(const unsigned char* program) {
+  bool any = false;
+  for (std::size_t at = 0; at < kProgramSize;) {
+    const unsigned char* ap = program + at;
+    switch (ap[0]) {
+      case OP_END:
+        return any;
+      case OP_CHAR:
+        if (ap[1] == '\0' || at + 2 > kProgramSize) return false;
+        any = true;
+        break;
+      case OP_GROUP_BEGIN:
+      case OP_GROUP_END:
+        if (at + 2 > kProgramSize || ap[1] < 1 || ap[1] > kMaxGroups) return false;
+        break;
+      default:
+        return false;
+    }
+    at += 2;
+  }
+  return false;
+}
+
 RequiredLiteral required_literal(const unsigned char* program) {
   RequiredLiteral best;
   unsigned char run[RequiredLiteral::kCapacity];  // the current run

@@ -31,6 +31,13 @@ namespace varlok {
 // The longest required run of the program (the first of equal ones).
 RequiredLiteral required_literal(const unsigned char* program);
 
+// True when the program is its literal and nothing else: OP_CHAR
+// instructions (groups between them at most) up to its OP_END, so that a
+// subject matches exactly when it holds the literal before its first NUL.
+//
+//   "ZIP", "Z\(I\)P"  ->  true      "^ZIP", "Z[I]P", "ZIP*"  ->  false
+bool program_is_its_literal(const unsigned char* program);
+
 }  // namespace varlok
 
 #endif  // VARLOK_PATTERN_REQUIRED_LITERAL_H

@@ -12,10 +12,12 @@
 
 #include <array>
 
+#include "base/find_byte.h"
 #include "base/path_counters.h"
 #include "pattern/match.h"
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
+#include "pattern/required_literal.h"
 #include "selection/line_selection.h"
 
 namespace varlok {
@@ -40,6 +42,11 @@ SelectionPlan plan_selection(bool fold) {
   plan.decider_ =
       facts.recognisable ? SelectionPlan::Decider::recogniser : SelectionPlan::Decider::backtracker;
   const RequiredLiteral& literal = facts.literal;
+  // A program that is its literal is decided by the literal's own search
+  // in the line, whatever its length.
+  if (literal.length > 0 && program_is_its_literal(pattern_program)) {
+    plan.decider_ = SelectionPlan::Decider::literal;
+  }
   if (literal.length > 0 && !literal_can_occur(literal, fold)) {
     plan.finder_ = SelectionPlan::Finder::no_line;
   } else if (literal.length == 1) {
@@ -73,6 +80,13 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
 }
 
 bool SelectionPlan::decide(const char* line, std::size_t length) const {
+  if (decider_ == Decider::literal) {
+    count_path(Path::literal_decided);
+    // The search ends at the line's first NUL, as every search does.
+    const char* const end = find_byte(line, line + length, '\0');
+    if (finder_ == Finder::one_byte) return byte_finder_.find(line, end) != end;
+    return finder_ == Finder::literal && literal_finder_.find(line, end, false) != end;
+  }
   if (decider_ == Decider::recogniser) {
     count_path(Path::recogniser);
     return recognise(line, length + 1) != 0;  // the terminator too

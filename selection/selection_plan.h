@@ -14,7 +14,9 @@
 // returns the stretch's end, no line that lies wholly in the stretch can be.
 //
 // Deciders, each given a line as the reader delivers it:
-//   recogniser   every program without a back reference (pattern/recogniser.h),
+//   literal      a program that is its literal and nothing else: the line
+//                holds it (the finder's own search, on the line);
+//   recogniser   every other program without a back reference (pattern/recogniser.h),
 //                reading the line through the fold map under -i;
 //   backtracker  re_exec, on the line itself, or under -i on a folded copy.
 //
@@ -39,7 +41,7 @@ namespace varlok {
 class SelectionPlan {
  public:
   enum class Finder : std::uint8_t { every_line, no_line, one_byte, literal, start_pairs };
-  enum class Decider : std::uint8_t { recogniser, backtracker };
+  enum class Decider : std::uint8_t { literal, recogniser, backtracker };
 
   // The start of the first candidate in [begin, end), or end (see above).
   const char* next_candidate(const char* begin, const char* end, bool carriage_returns) const;

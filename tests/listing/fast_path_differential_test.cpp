@@ -90,8 +90,10 @@ class Generator {
                                                 "\r\\(x\\)\\1",
                                                 "a\nb",
                                                 "a[#]",
+                                                "a*\r",
                                                 "\\(a\\)\\1b",
-                                                "z"};
+                                                "z",
+                                                "aaaaaaaaaaaaaaaaaaaa[#]"};
     std::string p;
     if (percent(15)) p += '^';
     const int parts = 1 + below(3);
@@ -307,10 +309,13 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
   using D = SelectionPlan::Decider;
   for (const auto& route : {std::pair{F::every_line, D::recogniser},
                             {F::every_line, D::backtracker},
+                            {F::no_line, D::literal},
                             {F::no_line, D::recogniser},
                             {F::no_line, D::backtracker},
+                            {F::one_byte, D::literal},
                             {F::one_byte, D::recogniser},
                             {F::one_byte, D::backtracker},
+                            {F::literal, D::literal},
                             {F::literal, D::recogniser},
                             {F::literal, D::backtracker},
                             {F::start_pairs, D::recogniser}}) {

@@ -1,6 +1,6 @@
 // Tests for selection/selection_plan.cpp: the finder and decider that each
 // kind of program gets, and that the plan's decision is the rule's
-// (select_line) on lines of every kind.
+// (select_line) on lines of every kind, by every decider.
 #include "selection/selection_plan.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +34,13 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
     F finder;
     D decider;
   } cases[] = {
-      {"ZIP", false, F::literal, D::recogniser},
-      {"zip", true, F::literal, D::recogniser},
-      {"Z", false, F::one_byte, D::recogniser},
-      {"q", true, F::one_byte, D::recogniser},  // both cases in one pass
+      {"ZIP", false, F::literal, D::literal},  // the program is its literal
+      {"zip", true, F::literal, D::literal},
+      {"Z\\(I\\)P", false, F::literal, D::literal},
+      {"Z", false, F::one_byte, D::literal},
+      {"q", true, F::one_byte, D::literal},  // both cases in one pass
+      {"^ZIP", false, F::literal, D::recogniser},
+      {"ZIP\\>", false, F::literal, D::recogniser},
       {"x[0-9]", true, F::one_byte, D::recogniser},
       {"a[#]", false, F::literal, D::recogniser},  // a class of one member joins the literal
       {"[#]", false, F::one_byte, D::recogniser},
@@ -48,8 +51,9 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
       {"\\(a\\)\\1", false, F::one_byte, D::backtracker},
       {"\\(ZI\\)P\\1", false, F::literal, D::backtracker},
       {"\\(.\\)\\1", false, F::every_line, D::backtracker},
-      {"a\nb", false, F::no_line, D::recogniser},     // a newline ends every line
-      {"\r", false, F::no_line, D::recogniser},       // the reader drops carriage returns
+      {"a\nb", false, F::no_line, D::literal},  // a newline ends every line
+      {"\r", false, F::no_line, D::literal},    // the reader drops carriage returns
+      {"a*\r", false, F::no_line, D::recogniser},
       {"[ab", false, F::every_line, D::backtracker},  // a compile error: the empty program
   };
   testing::internal::CaptureStderr();
@@ -63,9 +67,10 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
   testing::internal::GetCapturedStderr();
 }
 
-// decide gives select_line's answer: by the recogniser and by the
-// backtracker, folded and not, on lines with capitals, bytes over 127, a
-// NUL inside, and a 255-character piece without its newline.
+// decide gives select_line's answer: by the literal's search, the
+// recogniser and the backtracker, folded and not, on lines with capitals,
+// bytes over 127, a NUL inside, and a 255-character piece without its
+// newline.
 TEST_F(SelectionPlanTest, DecisionsAreTheRules) {
   const std::string lines[] = {"\"A:\",\"D/\",\"PK.ZIP\",1,2,8,3,\"x\"\n",
                                "pk.zip archive\n",
