@@ -75,7 +75,7 @@ BENCHMARK(RecogniseClosures)->Arg(10)->Arg(20)->Arg(250);
 // Programs of more than one word of states against one of ten
 // instructions, on the index line and on 250 "a" then "cb", where none of
 // them matches: "aa*" 40 times and "b" (81 instructions, two words), "aa*"
-// 200 times and "b" (401, eight words), and "aa*" 4 times and "ab" (10).
+// 150 times and "b" (301, eight words), and "aa*" 4 times and "a*b" (10).
 std::string repeated(const char* text, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += text;
@@ -92,7 +92,7 @@ void RecogniseLongProgram(benchmark::State& state) {
   if (re_compile(pattern.c_str()) != nullptr) state.SkipWithError("pattern does not compile");
   for (auto _ : state) benchmark::DoNotOptimize(recognise(subject));
 }
-BENCHMARK(RecogniseLongProgram)->ArgsProduct({{4, 40, 200}, {0, 1}});
+BENCHMARK(RecogniseLongProgram)->ArgsProduct({{4, 40, 150}, {0, 1}});
 
 }  // namespace
 }  // namespace varlok::bench

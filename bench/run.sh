@@ -480,8 +480,45 @@ cliff_table() {
   } >"$work/cliffs.md"
 }
 
+# Programs of more than 63 instructions without a back reference, which the
+# recogniser runs with several words of states, against one of ten
+# instructions over the same lines: the main index, and the lines of 250 "a"
+# then "cb" that shape_matrix writes, on which a backtracker would retry
+# without end. None of the three matches those lines.
+long_programs() {
+  local lines=$((quick ? 10000 : 100000))
+  local a_lines=$data/heavy-$lines.idx
+  local short long longest
+  short="$(printf 'aa*%.0s' $(seq 4))a*b"
+  long=$(printf 'aa*%.0s' $(seq 40))b
+  longest=$(printf 'aa*%.0s' $(seq 150))b
+  local index name
+  for name in index a-lines; do
+    index=$main
+    [[ $name == a-lines ]] && index=$a_lines
+    bench_case "long-$name" "$index" \
+      short "$varlok '$short' <$index >$out/short.out" \
+      long "$varlok '$long' <$index >$out/long.out" \
+      longest "$varlok '$longest' <$index >$out/longest.out"
+  done
+  {
+    echo
+    echo "Long programs against one of ten instructions, medians of $runs runs, ms:"
+    echo
+    echo "| lines | \"aa*\" 4 times, \"a*b\" (10) | \"aa*\" 40 times, \"b\" (81) | ratio |" \
+      "\"aa*\" 150 times, \"b\" (301) | ratio |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    local s l g
+    for name in index a-lines; do
+      s=$(median "long-$name" short) l=$(median "long-$name" long) g=$(median "long-$name" longest)
+      echo "| $name | $(ms "$s") | $(ms "$l") | $(ratio "$l" "$s") | $(ms "$g") | $(ratio "$g" "$s") |"
+    done
+  } >>"$work/shapes.md"
+}
+
 echo "== pattern shapes" >&2
 shape_matrix
+long_programs
 echo "== cliffs" >&2
 cliff_table
 if ((shapes_only)); then

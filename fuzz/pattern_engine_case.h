@@ -7,7 +7,10 @@
 // it lies in a larger buffer, and, through a fold map, on the subject
 // folded; a subject it matches must hold one of the program's start pairs.
 // Beyond the backtracker's budget the recogniser's three entries must still
-// agree with each other.
+// agree with each other. A pattern whose program fits one word of the
+// recogniser's states is then written out again and again until it takes
+// several, and the subjects searched once more, so that the word edges of
+// long programs get the same checks.
 //
 // Input layout: the pattern up to the first NUL byte, then the subjects, one
 // per NUL-separated segment (at most 255 bytes each, at most 8 of them):
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/program_check.h"
@@ -113,7 +117,17 @@ inline const unsigned char* fold_map() {
   return map;
 }
 
-inline const char* check_recogniser(const char* subject, std::size_t length, int result) {
+// The subjects to search again through the fold map, with re_exec's result
+// on each folded, so that the tables are rebuilt for the map once for all
+// of them.
+struct FoldChecks {
+  std::unique_ptr<char[]> subject[kMaxSubjects];
+  int folded_result[kMaxSubjects] = {};
+  std::size_t count = 0;
+};
+
+inline const char* check_recogniser(const char* subject, std::size_t length, int result,
+                                    FoldChecks& folds) {
   if (!recogniser_holds_program()) return nullptr;
   if (recognise(subject) != result || recognise(subject, length + 1) != result) {
     return "recogniser and re_exec disagree";
@@ -137,16 +151,26 @@ inline const char* check_recogniser(const char* subject, std::size_t length, int
   for (std::size_t i = 0; i < length; ++i) {
     folded[i] = static_cast<char>(map[static_cast<unsigned char>(folded[i])]);
   }
-  const int folded_result = re_exec(folded.get());
-  set_recogniser_byte_map(map);
-  const int recognised = recognise(subject);
-  set_recogniser_byte_map(nullptr);
-  if (recognised != folded_result) return "recogniser through the fold map and re_exec disagree";
+  folds.folded_result[folds.count] = re_exec(folded.get());
+  folds.subject[folds.count++] = exact_copy(reinterpret_cast<const std::uint8_t*>(subject), length);
   return nullptr;
 }
 
+inline const char* check_folded(FoldChecks& folds) {
+  if (folds.count == 0) return nullptr;
+  set_recogniser_byte_map(fold_map());
+  const char* fault = nullptr;
+  for (std::size_t i = 0; i < folds.count && fault == nullptr; ++i) {
+    if (recognise(folds.subject[i].get()) != folds.folded_result[i]) {
+      fault = "recogniser through the fold map and re_exec disagree";
+    }
+  }
+  set_recogniser_byte_map(nullptr);
+  return fault;
+}
+
 inline const char* search_both_ways(const char* subject, std::size_t length,
-                                    const ProgramShape& shape) {
+                                    const ProgramShape& shape, FoldChecks& folds) {
   if (!within_budget(length, shape.closures)) {
     if (!recogniser_holds_program()) return nullptr;
     const std::unique_ptr<char[]> buffer =
@@ -160,7 +184,57 @@ inline const char* search_both_ways(const char* subject, std::size_t length,
   }
   const int result = re_exec(subject);
   if (const char* fault = check_search(subject, length, shape, result)) return fault;
-  return check_recogniser(subject, length, result);
+  return check_recogniser(subject, length, result, folds);
+}
+
+// Searches every subject of the input, from offset at, with the program now
+// compiled.
+inline const char* search_subjects(const std::uint8_t* data, std::size_t size, std::size_t at,
+                                   const ProgramShape& shape) {
+  FoldChecks folds;
+  for (std::size_t count = 0; at <= size && count < kMaxSubjects; ++count) {
+    std::size_t length = 0;
+    while (at + length < size && data[at + length] != 0) ++length;
+    const std::size_t used = length < kMaxSubjectLength ? length : kMaxSubjectLength;
+    const std::unique_ptr<char[]> subject = exact_copy(data + at, used);
+    if (const char* fault = search_both_ways(subject.get(), used, shape, folds)) return fault;
+    at += length + 1;
+  }
+  return check_folded(folds);
+}
+
+// The recogniser's states of the program now compiled, its OP_END left
+// out: its instructions other than groups.
+inline std::size_t recogniser_states() {
+  std::size_t states = 0;
+  for (std::size_t at = 0; pattern_program[at] != OP_END;
+       at += instruction_size(pattern_program + at)) {
+    if (pattern_program[at] != OP_GROUP_BEGIN && pattern_program[at] != OP_GROUP_END) ++states;
+  }
+  return states;
+}
+
+// The pattern written out as many times as its program takes to need more
+// than one word of the recogniser's states; then, when that compiles, the
+// same subjects with that program.
+inline const char* run_long_form(const char* pattern, const std::uint8_t* data, std::size_t size,
+                                 std::size_t at) {
+  const std::size_t states = recogniser_states();
+  if (states == 0) return nullptr;
+  std::string text;
+  for (std::size_t copies = 63 / states + 1; copies > 0; --copies) text += pattern;
+  const std::unique_ptr<char[]> copy =
+      exact_copy(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  ProgramShape shape;
+  const char* message = re_compile(copy.get());
+  if (const char* fault = check_compile_result(message, false, &shape)) return fault;
+  // Copies may read differently side by side ("a\\" twice is "a\\a\\"), and
+  // so stay within one word.
+  if (message != nullptr || !recogniser_holds_program() ||
+      current_program_facts().recogniser.words < 2) {
+    return nullptr;
+  }
+  return search_subjects(data, size, at, shape);
 }
 
 inline const char* run_pattern_engine_case(const std::uint8_t* data, std::size_t size) {
@@ -175,17 +249,12 @@ inline const char* run_pattern_engine_case(const std::uint8_t* data, std::size_t
   if (const char* fault = check_compile_result(message, pattern_length == 0, &shape)) {
     return fault;
   }
-
-  std::size_t at = pattern_length + 1;
-  for (std::size_t count = 0; at <= size && count < kMaxSubjects; ++count) {
-    std::size_t length = 0;
-    while (at + length < size && data[at + length] != 0) ++length;
-    const std::size_t used = length < kMaxSubjectLength ? length : kMaxSubjectLength;
-    const std::unique_ptr<char[]> subject = exact_copy(data + at, used);
-    if (const char* fault = search_both_ways(subject.get(), used, shape)) return fault;
-    at += length + 1;
+  if (const char* fault = search_subjects(data, size, pattern_length + 1, shape)) return fault;
+  if (message != nullptr || !recogniser_holds_program() ||
+      current_program_facts().recogniser.words > 1) {
+    return nullptr;
   }
-  return nullptr;
+  return run_long_form(pattern.get(), data, size, pattern_length + 1);
 }
 
 }  // namespace varlok::fuzz

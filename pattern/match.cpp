@@ -18,10 +18,10 @@
 //   re_compile("a*ab"); re_exec("aaab") == 1, match [0,4): the closure takes
 //   "aaa", fails, gives one "a" back.
 //
-// There is no memo: a closure retries the rest of the program for each of
-// its run lengths, so the work grows with the product of the closures' run
-// lengths. Line selection hands the backtracker only the programs the
-// recogniser cannot decide, those with a back reference.
+// Nothing is remembered between retries: a closure retries the rest of the
+// program for each of its run lengths, so the work grows with the product
+// of the closures' run lengths. Line selection hands the backtracker only
+// the programs the recogniser cannot decide, those with a back reference.
 //
 // A back reference to a group that is still open where the reference stands
 // (the program has the group's OP_GROUP_END after the reference, as in

@@ -98,7 +98,7 @@ struct RequiredLiteral {
 inline constexpr std::size_t kRecogniserWords = 16;
 inline constexpr std::size_t kRecogniserStates = kRecogniserWords * 64;
 struct RecogniserTables {
-  unsigned words;  // words in each set of states; the rest of each table is 0
+  unsigned words;  // words in each set of states; the rest of each table is not read
   // For byte b and word i: moves[b][i][0] the states whose one-character
   // item accepts b (they step on), moves[b][i][1] the closures whose operand
   // accepts it (they stay). The two words a byte needs lie side by side.

@@ -32,8 +32,6 @@ Boundary boundary_of(unsigned ctx) {
           static_cast<ByteKind>(ctx >> kKindShift)};
 }
 
-using WideStates = StateSet<kRecogniserWords>;
-
 // Only the start state.
 template <std::size_t W>
 StateSet<W> start_state() {
@@ -61,33 +59,26 @@ bool block_has_start(const RecogniserTables& t, const unsigned char* s) {
 
 // The first start byte or terminator from s on (Bounded: end, when it
 // comes first, stands for the terminator). Below block_end sixteen bytes may
-// be read at once, below quad_end four.
+// be read at once.
 template <bool Bounded>
 const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s,
-                                const unsigned char* end, const unsigned char* block_end,
-                                const unsigned char* quad_end) {
-  const unsigned char* const starts = t.starts;
+                                const unsigned char* end, const unsigned char* block_end) {
   if (t.start_runs.count != 0) {
     while (s < block_end && !block_has_start(t, s)) s += kBlockBytes;
-  } else {
-    while (s < quad_end && (starts[s[0]] | starts[s[1]] | starts[s[2]] | starts[s[3]]) == 0) {
-      s += 4;
-    }
   }
-  // A block or quad with no start byte may have carried s past end.
+  // A block with no start byte may have carried s past end.
   if (Bounded && s > end) return end;
-  while ((!Bounded || s != end) && starts[*s] == 0) ++s;
+  while ((!Bounded || s != end) && t.starts[*s] == 0) ++s;
   return s;
 }
 
 // The pass over W words of states, with the passable mask of each boundary
 // looked up by its context, or (ContextFree) the same one everywhere.
 // Bounded: the subject ends at end (or at a NUL before it), whose byte is
-// never read. The skip may read sixteen bytes at once below block_end, four
-// below quad_end.
+// never read. The skip may read sixteen bytes at once below block_end.
 template <std::size_t W, bool ContextFree, bool Bounded>
 int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
-        const unsigned char* block_end, const unsigned char* quad_end) {
+        const unsigned char* block_end) {
   const auto byte_at = [end](const unsigned char* p) -> unsigned char {
     return Bounded && p == end ? '\0' : *p;
   };
@@ -95,23 +86,14 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
   StateSet<W> live = start_state<W>();
   unsigned before = kAtStart;
-  StateSet<W> previous_live{};
-  unsigned char previous_byte = '\0';
   for (;;) {
+    const StateSet<W> entering = live;
     live = pass_boundary(
         live, ContextFree ? t.passable[0] : t.passable[before | unsigned{t.kind[c]} << kKindShift]);
     if (holds_end(live, t)) return 1;
     if (c == '\0') return 0;
-    if constexpr (ContextFree) {
-      // The byte before took the same live states to themselves, so every
-      // further byte of this run does too: on to the run's last byte.
-      if (c == previous_byte && same_states(live, previous_live)) {
-        while ((!Bounded || s + 1 != end) && s[1] == c) ++s;
-      }
-      previous_byte = c;
-      previous_live = live;
-    }
     live = after_byte(live, t.moves[c]);
+    const unsigned char taken = c;
     c = byte_at(++s);
     if (!any_state(live) && t.starts[c] == 0) {
       // Nothing live: no match can start before the next start byte, or
@@ -122,12 +104,20 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
         if (hit == nullptr) return 0;  // the terminator, with nothing live
         s = reinterpret_cast<const unsigned char*>(hit);
       } else {
-        s = next_start<Bounded>(t, s + 1, end, block_end, quad_end);
+        s = next_start<Bounded>(t, s + 1, end, block_end);
       }
       c = byte_at(s);
     }
     if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
     live.word(0) |= c != '\0' ? 1u : 0u;  // a new start at every character
+    if constexpr (ContextFree) {
+      // The byte took the live states back to what they were before it,
+      // so every further byte of its run does too: on to the run's last
+      // byte, which is taken as usual.
+      if (c == taken && same_states(live, entering)) {
+        while ((!Bounded || s + 1 != end) && s[1] == c) ++s;
+      }
+    }
   }
 }
 
@@ -135,43 +125,33 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
 // that the one-word pass, inlined where it is asked, stays as lean as it is.
 template <bool Bounded>
 [[gnu::noinline]] int run_several_words(const RecogniserTables& t, const unsigned char* s,
-                                        const unsigned char* end, const unsigned char* block_end,
-                                        const unsigned char* quad_end) {
-  const auto by = [&](auto words) {
+                                        const unsigned char* end, const unsigned char* block_end) {
+  return with_word_count(t.words, [&](auto words) {
     constexpr std::size_t kWords = decltype(words)::value;
-    return t.context_free ? run<kWords, true, Bounded>(t, s, end, block_end, quad_end)
-                          : run<kWords, false, Bounded>(t, s, end, block_end, quad_end);
-  };
-  switch (t.words) {
-    case 2:
-      return by(std::integral_constant<std::size_t, 2>{});
-    case 4:
-      return by(std::integral_constant<std::size_t, 4>{});
-    case 8:
-      return by(std::integral_constant<std::size_t, 8>{});
-    default:
-      return by(std::integral_constant<std::size_t, kRecogniserWords>{});
-  }
+    return t.context_free ? run<kWords, true, Bounded>(t, s, end, block_end)
+                          : run<kWords, false, Bounded>(t, s, end, block_end);
+  });
 }
 
 // run with the word count of the tables.
 template <bool Bounded>
 int run_by_words(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
-                 const unsigned char* block_end, const unsigned char* quad_end) {
-  if (t.words != 1) return run_several_words<Bounded>(t, s, end, block_end, quad_end);
-  return t.context_free ? run<1, true, Bounded>(t, s, end, block_end, quad_end)
-                        : run<1, false, Bounded>(t, s, end, block_end, quad_end);
+                 const unsigned char* block_end) {
+  if (t.words != 1) return run_several_words<Bounded>(t, s, end, block_end);
+  return t.context_free ? run<1, true, Bounded>(t, s, end, block_end)
+                        : run<1, false, Bounded>(t, s, end, block_end);
 }
 
 // Fills t.starts. A match starts at a position past the first only when the
 // start state, passed on by that boundary, takes the byte there, or reaches
 // the end state at once; the terminator is never a start.
+template <std::size_t W>
 void note_start_bytes(RecogniserTables& t) {
-  WideStates from_start{};  // live after the start state's first boundary
+  StateSet<W> from_start{};  // live after the start state's first boundary
   bool start_matches = false;
   for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
     if ((ctx & kAtStart) != 0 || ctx >> kKindShift == kTerminator) continue;
-    const WideStates live = pass_boundary(start_state<kRecogniserWords>(), t.passable[ctx]);
+    const StateSet<W> live = pass_boundary(start_state<W>(), t.passable[ctx]);
     start_matches = start_matches || holds_end(live, t);
     add_states(from_start, live);
   }
@@ -194,12 +174,13 @@ void note_start_bytes(RecogniserTables& t) {
 // Fills t.first_start_matches: the start state, passed on by the first
 // boundary, holds the end state in every context that boundary can have.
 // Only a program led by OP_BOL is tried in an empty subject.
+template <std::size_t W>
 void note_first_start(RecogniserTables& t) {
   t.first_start_matches = true;
   for (unsigned ctx = kAtStart; ctx < kContexts; ctx += 4) {
     const unsigned after = ctx >> kKindShift;
     if (after > kTerminator || (after == kTerminator && !t.bol_led)) continue;
-    const WideStates live = pass_boundary(start_state<kRecogniserWords>(), t.passable[ctx]);
+    const StateSet<W> live = pass_boundary(start_state<W>(), t.passable[ctx]);
     t.first_start_matches = t.first_start_matches && holds_end(live, t);
   }
 }
@@ -215,7 +196,22 @@ unsigned words_for(unsigned states) {
 
 bool build_recogniser_tables(const unsigned char* program, const unsigned char* byte_map,
                              RecogniserTables& t) {
-  t = RecogniserTables{};
+  // The states first, for the words they take: only those words of each
+  // table are cleared, filled and read.
+  unsigned states = 0;
+  for (const unsigned char* ap = program;; ap += instruction_size(ap)) {
+    const InstructionKind kind = kind_of(ap[0]);
+    if (kind == InstructionKind::group) continue;
+    // An instruction that is not a fixed set of bytes or a test.
+    if (kind == InstructionKind::reference || kind == InstructionKind::invalid) return false;
+    if (++states > kRecogniserStates) return false;
+    if (kind == InstructionKind::end) break;
+  }
+  t.words = words_for(states);
+  for (auto& moves : t.moves) std::memset(moves, 0, t.words * sizeof moves[0]);
+  std::memset(t.passable, 0, sizeof t.passable);
+  t.later_starts = false;
+  t.single_start = 0;
   t.bol_led = program[0] == OP_BOL;
   const auto read = [byte_map](unsigned b) {
     return byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
@@ -232,12 +228,6 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
       t.end_bit = bit;
       break;
     }
-    // No state left for OP_END, or an instruction that is not a fixed set
-    // of bytes or a test.
-    if (state + 1 == kRecogniserStates || kind == InstructionKind::reference ||
-        kind == InstructionKind::invalid) {
-      return false;
-    }
     const bool closure = kind == InstructionKind::closure;
     const unsigned char* item = closure ? ap + 1 : ap;
     if (kind_of(item[0]) == InstructionKind::item) {
@@ -252,15 +242,16 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
     }
     ++state;
   }
-  t.words = words_for(state + 1);
   t.context_free = true;
   for (unsigned ctx = 1; ctx < kContexts; ++ctx) {
     if (std::memcmp(t.passable[ctx], t.passable[0], sizeof t.passable[0]) != 0) {
       t.context_free = false;
     }
   }
-  note_start_bytes(t);
-  note_first_start(t);
+  with_word_count(t.words, [&t](auto words) {
+    note_start_bytes<decltype(words)::value>(t);
+    note_first_start<decltype(words)::value>(t);
+  });
   return true;
 }
 
@@ -274,22 +265,16 @@ int recognise(const char* subject, std::size_t readable) {
   if (t.first_start_matches) return t.bol_led || *subject != '\0' ? 1 : 0;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const unsigned char* block_end = readable >= kBlockBytes ? s + readable - (kBlockBytes - 1) : s;
-  const unsigned char* quad_end = readable >= 4 ? s + readable - 3 : s;
-  return run_by_words<false>(t, s, nullptr, block_end, quad_end);
+  return run_by_words<false>(t, s, nullptr, block_end);
 }
 
 namespace {
 
-// Where, from s, sixteen or four bytes may be read at once when those up to
+// Where, from s, sixteen bytes may be read at once when those up to
 // readable_end may be read.
-struct ReadLimits {
-  const unsigned char* block_end;
-  const unsigned char* quad_end;
-};
-ReadLimits read_limits(const unsigned char* s, const unsigned char* readable_end) {
+const unsigned char* block_end_for(const unsigned char* s, const unsigned char* readable_end) {
   const auto readable = static_cast<std::size_t>(readable_end - s);
-  return {readable >= kBlockBytes ? readable_end - (kBlockBytes - 1) : s,
-          readable >= 4 ? readable_end - 3 : s};
+  return readable >= kBlockBytes ? readable_end - (kBlockBytes - 1) : s;
 }
 
 }  // namespace
@@ -298,8 +283,8 @@ int recognise_until(const char* subject, const char* end, const char* readable_e
   const RecogniserTables& t = program_facts.recogniser;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const auto* e = reinterpret_cast<const unsigned char*>(end);
-  const ReadLimits limits = read_limits(s, reinterpret_cast<const unsigned char*>(readable_end));
-  return run_by_words<true>(t, s, e, limits.block_end, limits.quad_end);
+  return run_by_words<true>(t, s, e,
+                            block_end_for(s, reinterpret_cast<const unsigned char*>(readable_end)));
 }
 
 }  // namespace varlok

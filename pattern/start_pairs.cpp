@@ -15,29 +15,28 @@ namespace varlok {
 namespace {
 
 constexpr unsigned kContexts = 16;
-using WideStates = StateSet<kRecogniserWords>;
 
 // The bytes (other than NUL) that a live state of live takes.
-void taken_by(const RecogniserTables& t, const WideStates& live, bool (&set)[256]) {
+template <std::size_t W>
+void taken_by(const RecogniserTables& t, const StateSet<W>& live, bool (&set)[256]) {
   for (unsigned b = 0; b < 256; ++b) set[b] = b != 0 && takes_byte(live, t.moves[b]);
 }
 
-}  // namespace
-
-StartPairs derive_start_pairs(const RecogniserTables& t) {
+template <std::size_t W>
+StartPairs derive(const RecogniserTables& t) {
   StartPairs pairs{};
-  std::uint64_t any_pass[kRecogniserWords] = {};
-  WideStates at_start{};  // live where a match starts, at any boundary
-  WideStates start{};
+  std::uint64_t any_pass[W] = {};
+  StateSet<W> at_start{};  // live where a match starts, at any boundary
+  StateSet<W> start{};
   start.word(0) = 1;
   for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
-    for (std::size_t i = 0; i < kRecogniserWords; ++i) any_pass[i] |= t.passable[ctx][i];
+    for (std::size_t i = 0; i < W; ++i) any_pass[i] |= t.passable[ctx][i];
     add_states(at_start, pass_boundary(start, t.passable[ctx]));
   }
   if (has_state(at_start, t.end_word, t.end_bit)) return pairs;  // a match may take no byte
   bool first[256];
   taken_by(t, at_start, first);
-  WideStates after_first{};
+  StateSet<W> after_first{};
   for (unsigned b = 1; b < 256; ++b) {
     if (first[b]) add_states(after_first, after_byte(at_start, t.moves[b]));
   }
@@ -50,6 +49,12 @@ StartPairs derive_start_pairs(const RecogniserTables& t) {
   pairs.active = hold_as_runs(first, ByteRuns::kRuns, kMostValues, pairs.first) &&
                  hold_as_runs(second, ByteRuns::kRuns, kMostValues, pairs.second);
   return pairs;
+}
+
+}  // namespace
+
+StartPairs derive_start_pairs(const RecogniserTables& t) {
+  return with_word_count(t.words, [&t](auto words) { return derive<decltype(words)::value>(t); });
 }
 
 const char* find_start_pair(const StartPairs& pairs, const char* from, const char* to) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace varlok {
 
@@ -108,6 +109,24 @@ inline StateSet<W> pass_boundary(const StateSet<W>& live, const std::uint64_t* p
     out.word(i) = live.word(i) | (sum ^ pass[i]);
   }
   return out;
+}
+
+// f(std::integral_constant<std::size_t, W>{}) for the word count words,
+// one of 1, 2, 4, 8 and 16, so that f works on sets of exactly that size.
+template <typename F>
+inline auto with_word_count(unsigned words, F f) {
+  switch (words) {
+    case 1:
+      return f(std::integral_constant<std::size_t, 1>{});
+    case 2:
+      return f(std::integral_constant<std::size_t, 2>{});
+    case 4:
+      return f(std::integral_constant<std::size_t, 4>{});
+    case 8:
+      return f(std::integral_constant<std::size_t, 8>{});
+    default:
+      return f(std::integral_constant<std::size_t, 16>{});
+  }
 }
 
 }  // namespace varlok

@@ -34,6 +34,11 @@ struct Target {
   CaseFunction run;
 };
 
+// Its name, for the test names and failures, in place of its bytes.
+void PrintTo(const Target& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class CorpusReplay : public testing::TestWithParam<Target> {};
 
 TEST_P(CorpusReplay, EveryInputPasses) {

@@ -25,6 +25,11 @@ struct ScanCase {
   std::string messages;
 };
 
+// Its name, for the test names and failures, in place of its bytes.
+void PrintTo(const ScanCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 // Argument texts that getopt may point into; they outlive the scan.
 struct ArgVector {
   explicit ArgVector(const std::vector<std::string>& args) : texts{"P"} {

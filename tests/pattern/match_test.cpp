@@ -1,7 +1,12 @@
-// Tests of re_exec and match_at: which match a search finds, with the whole
-// match and the group registers as offsets into the subject; the register
-// lifecycle; back references to a group still open; the recursion depth; and
-// the fatal faults of a damaged program, in death tests.
+// Tests of the deciders: which match a search finds, with the whole match
+// and the group registers as offsets into the subject. Each table runs
+// through every decider: re_exec, with its registers; the reference
+// backtracker of the tests (reference_matcher.h), which reads the pattern
+// text itself; and the recogniser, for the yes or no, wherever it holds the
+// program (every one without a back reference). Then, for re_exec alone:
+// the register lifecycle, back references to a group still open, the
+// recursion depth, and the fatal faults of a damaged program, in death
+// tests.
 //
 //   re_compile("\\(a*\\)b\\1"); re_exec("aabaa") == 1, match [0,5), group 1 [0,2)
 //
@@ -17,7 +22,9 @@
 
 #include "pattern/compile.h"
 #include "pattern/program.h"
+#include "pattern/recogniser.h"
 #include "pattern_test_support.h"
+#include "reference_matcher.h"
 
 namespace varlok {
 namespace {
@@ -28,6 +35,25 @@ using pattern_test::printable;
 
 class PatternMatch : public FreshEngine {};
 class PatternMatchDeathTest : public FreshEngine {};
+
+enum class Decider { re_exec, reference, recogniser };
+
+std::string name_of(Decider d) {
+  switch (d) {
+    case Decider::re_exec:
+      return "ReExec";
+    case Decider::reference:
+      return "Reference";
+    default:
+      return "Recogniser";
+  }
+}
+
+void PrintTo(Decider d, std::ostream* os) {
+  *os << name_of(d);
+}
+
+class MatchTables : public FreshEngine, public ::testing::WithParamInterface<Decider> {};
 
 struct Span {
   int begin;
@@ -44,11 +70,9 @@ struct MatchCase {
 
 constexpr Span kNone{-1, -1};
 
-// Compiles and searches one case and checks the result and every register.
-void check_match(const MatchCase& c) {
-  SCOPED_TRACE("pattern \"" + printable(c.pattern) + "\", subject \"" + printable(c.subject) +
-               "\"");
-  ASSERT_EQ(re_compile(c.pattern.c_str()), nullptr);
+// Compiles and searches one case by re_exec and checks the result and every
+// register.
+void check_by_re_exec(const MatchCase& c) {
   const char* subject = c.subject.c_str();
   ASSERT_EQ(re_exec(subject), c.matched ? 1 : 0);
   EXPECT_EQ(subject_start, subject);
@@ -72,7 +96,50 @@ void check_match(const MatchCase& c) {
   }
 }
 
-TEST_F(PatternMatch, StartPositions) {
+// The same by the reference backtracker, from the pattern text.
+void check_by_reference(const MatchCase& c) {
+  const pattern_test::RefResult r = pattern_test::reference_search(c.pattern, c.subject);
+  ASSERT_TRUE(r.parsed);
+  ASSERT_EQ(r.matched, c.matched);
+  if (!c.matched) return;
+  EXPECT_EQ(r.begin, c.whole.begin);
+  EXPECT_EQ(r.end, c.whole.end);
+  ASSERT_EQ(r.groups, static_cast<int>(c.groups.size()));
+  for (int n = 1; n <= r.groups; ++n) {
+    SCOPED_TRACE("group " + std::to_string(n));
+    EXPECT_EQ(r.group_begin[n], c.groups[n - 1].begin);
+    EXPECT_EQ(r.group_end[n], c.groups[n - 1].end);
+  }
+}
+
+// The yes or no by the recogniser, which holds every program without a
+// back reference.
+void check_by_recogniser(const MatchCase& c) {
+  const bool reference = current_program_facts().has_back_reference;
+  ASSERT_EQ(recogniser_holds_program(), !reference);
+  if (reference) return;
+  EXPECT_EQ(recognise(c.subject.c_str()), c.matched ? 1 : 0);
+  EXPECT_EQ(recognise(c.subject.c_str(), c.subject.size() + 1), c.matched ? 1 : 0);
+}
+
+void check_match(const MatchCase& c, Decider decider) {
+  SCOPED_TRACE(name_of(decider) + ": pattern \"" + printable(c.pattern) + "\", subject \"" +
+               printable(c.subject) + "\"");
+  ASSERT_EQ(re_compile(c.pattern.c_str()), nullptr);
+  switch (decider) {
+    case Decider::re_exec:
+      check_by_re_exec(c);
+      break;
+    case Decider::reference:
+      check_by_reference(c);
+      break;
+    case Decider::recogniser:
+      check_by_recogniser(c);
+      break;
+  }
+}
+
+TEST_P(MatchTables, StartPositions) {
   const MatchCase cases[] = {
       {"x*", "abc", true, {0, 0}, {}},    {"x*", "", false, kNone, {}},
       {"^", "", true, {0, 0}, {}},        {"^$", "", true, {0, 0}, {}},
@@ -84,10 +151,10 @@ TEST_F(PatternMatch, StartPositions) {
       {"\\>", "abc", false, kNone, {}},   {"\\>", "abc ", true, {3, 3}, {}},
       {"[^a]*", "aab", true, {0, 0}, {}},
   };
-  for (const MatchCase& c : cases) check_match(c);
+  for (const MatchCase& c : cases) check_match(c, GetParam());
 }
 
-TEST_F(PatternMatch, SingleCharactersAndAnchors) {
+TEST_P(MatchTables, SingleCharactersAndAnchors) {
   const MatchCase cases[] = {
       {".*", "abc\n", true, {0, 4}, {}},  {"\n", "a\nb", true, {1, 2}, {}},
       {"c$", "abc", true, {2, 3}, {}},    {"c$", "abc\n", false, kNone, {}},
@@ -98,10 +165,10 @@ TEST_F(PatternMatch, SingleCharactersAndAnchors) {
       {"a\\$b", "a$b", true, {0, 3}, {}}, {"\\", "a\\b", true, {1, 2}, {}},
       {"x\\", "ax\\", true, {1, 3}, {}},
   };
-  for (const MatchCase& c : cases) check_match(c);
+  for (const MatchCase& c : cases) check_match(c, GetParam());
 }
 
-TEST_F(PatternMatch, EightBitCharacters) {
+TEST_P(MatchTables, EightBitCharacters) {
   const MatchCase cases[] = {
       {"[a]", "\xE1", true, {0, 1}, {}},
       {"a", "\xE1", false, kNone, {}},
@@ -136,20 +203,20 @@ TEST_F(PatternMatch, EightBitCharacters) {
       {"a[\x80]", "a", false, kNone, {}},
       {"a[\x80]", "a\x80", true, {0, 2}, {}},
   };
-  for (const MatchCase& c : cases) check_match(c);
+  for (const MatchCase& c : cases) check_match(c, GetParam());
 }
 
-TEST_F(PatternMatch, WordAnchors) {
+TEST_P(MatchTables, WordAnchors) {
   const MatchCase cases[] = {
       {"\\<the", "the", true, {0, 3}, {}},  {"\\<the", "other the", true, {6, 9}, {}},
       {"the\\>", "xthe", true, {1, 4}, {}}, {"the\\>", "them", false, kNone, {}},
       {"\\<x", "_x x", true, {3, 4}, {}},   {"\\<the\\>", "then, the.", true, {6, 9}, {}},
       {"\\>\\<", "a b", false, kNone, {}},
   };
-  for (const MatchCase& c : cases) check_match(c);
+  for (const MatchCase& c : cases) check_match(c, GetParam());
 }
 
-TEST_F(PatternMatch, ClosuresLongestFirst) {
+TEST_P(MatchTables, ClosuresLongestFirst) {
   const MatchCase cases[] = {
       {"a*ab", "aaab", true, {0, 4}, {}},
       {"[a-c]*c", "abcabc x", true, {0, 6}, {}},
@@ -163,10 +230,10 @@ TEST_F(PatternMatch, ClosuresLongestFirst) {
       {"\\(a*\\)\\([ab]*\\)b", "aabab", true, {0, 5}, {{0, 2}, {2, 4}}},
       {"\\(.*\\)\\(.*\\)x", "axbx", true, {0, 4}, {{0, 3}, {3, 3}}},
   };
-  for (const MatchCase& c : cases) check_match(c);
+  for (const MatchCase& c : cases) check_match(c, GetParam());
 }
 
-TEST_F(PatternMatch, GroupsAndBackReferences) {
+TEST_P(MatchTables, GroupsAndBackReferences) {
   const MatchCase cases[] = {
       {"\\(a*\\)b\\1", "aabaa", true, {0, 5}, {{0, 2}}},
       {"\\(a*\\)x\\1", "x", true, {0, 1}, {{0, 0}}},
@@ -188,12 +255,12 @@ TEST_F(PatternMatch, GroupsAndBackReferences) {
        {0, 10},
        {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}}},
   };
-  for (const MatchCase& c : cases) check_match(c);
+  for (const MatchCase& c : cases) check_match(c, GetParam());
 }
 
 // A reference to an enclosing group that is still open matches the text that
 // group has matched so far, from its begin up to the reference.
-TEST_F(PatternMatch, ReferenceToAnOpenGroupMatchesItsTextSoFar) {
+TEST_P(MatchTables, ReferenceToAnOpenGroupMatchesItsTextSoFar) {
   const MatchCase cases[] = {
       {"\\(a\\(b\\1\\)\\)", "abab", true, {0, 4}, {{0, 4}, {1, 4}}},
       {"\\(a\\(b\\1\\)\\)", "xabab", true, {1, 5}, {{1, 5}, {2, 5}}},
@@ -202,8 +269,15 @@ TEST_F(PatternMatch, ReferenceToAnOpenGroupMatchesItsTextSoFar) {
       {"\\(a*\\(b\\1\\)\\)", "aabaab", true, {0, 6}, {{0, 6}, {2, 6}}},
       {"\\(a\\(b\\)\\(c\\1\\)\\)", "abcabc", true, {0, 6}, {{0, 6}, {1, 2}, {2, 6}}},
   };
-  for (const MatchCase& c : cases) check_match(c);
+  for (const MatchCase& c : cases) check_match(c, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Deciders, MatchTables,
+                         ::testing::Values(Decider::re_exec, Decider::reference,
+                                           Decider::recogniser),
+                         [](const ::testing::TestParamInfo<Decider>& info) {
+                           return name_of(info.param);
+                         });
 
 TEST_F(PatternMatch, ReferenceToAnOpenGroupIgnoresAStaleEnd) {
   ASSERT_EQ(re_compile("\\(a\\(b\\1\\)\\)"), nullptr);

@@ -1,6 +1,7 @@
-// Tests of the engine's static state and the byte-code helpers: the reset to
-// start values, the word-character table, the class bitmap rule, instruction
-// sizes, and that the engine's object code calls no allocation function.
+// Tests of the engine's static state and the byte code: the reset to start
+// values, the word-character table, the class bitmap rule, that every
+// instruction is stepped over whole, and that the engine's object code calls
+// no allocation function.
 //
 //   reset_pattern_engine();  pattern_program[0] == OP_END, program_valid == 0
 #include "pattern/program.h"
@@ -8,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "pattern/compile.h"
+#include "pattern/instruction_rules.h"
 #include "pattern/match.h"
+#include "pattern/recogniser.h"
 #include "pattern_test_support.h"
 
 namespace varlok {
@@ -58,51 +62,72 @@ TEST(PatternProgramWordChars, DigitsLettersAndUnderscoreOnly) {
   EXPECT_FALSE(is_word_char('\0'));
 }
 
-TEST(PatternProgramClassBitmap, ByteAndBitOfACode) {
-  EXPECT_EQ(class_byte('a'), 12u);
-  EXPECT_EQ(class_mask('a'), 0x02);
-  EXPECT_EQ(class_byte(0xE1), 12u);
-  EXPECT_EQ(class_mask(0xE1), 0x02);
-  EXPECT_EQ(class_byte(0x80), 0u);
-  EXPECT_EQ(class_mask(0x80), 0x01);
-  EXPECT_EQ(class_byte('9'), 7u);
-  EXPECT_EQ(class_mask('9'), 0x02);
-  unsigned char bitmap[kClassBytes] = {};
-  bitmap[12] = 0x02;
-  EXPECT_TRUE(class_has(bitmap, 'a'));
-  EXPECT_TRUE(class_has(bitmap, 0xE1));
-  EXPECT_FALSE(class_has(bitmap, 'b'));
+// A class of one member accepts exactly the bytes that share its low seven
+// bits, never the terminator, and its negation every other byte; the
+// compiler sets the bit and the deciders test it by the same rule.
+TEST_F(PatternProgram, AOneMemberClassHoldsItsLowSevenBits) {
+  for (unsigned m = 1; m < 256; ++m) {
+    // Right after "[", "^" negates; "[-]" reads "]" as a member too.
+    if (m == '^' || m == '-') continue;
+    SCOPED_TRACE("member " + std::to_string(m));
+    for (const bool negated : {false, true}) {
+      std::string pattern = negated ? "[^" : "[";
+      pattern += static_cast<char>(m);
+      pattern += "]";
+      ASSERT_EQ(re_compile(pattern.c_str()), nullptr);
+      for (unsigned c = 1; c < 256; ++c) {
+        const bool same_bits = (c & 0x7F) == (m & 0x7F);
+        ASSERT_EQ(item_accepts(pattern_program, static_cast<unsigned char>(c)),
+                  same_bits != negated)
+            << "byte " << c << (negated ? ", negated" : "");
+      }
+      ASSERT_FALSE(item_accepts(pattern_program, '\0'));
+    }
+  }
 }
 
-TEST(PatternProgramInstructionSize, EveryOpcode) {
+// Every instruction is stepped over whole, operands and all, by both
+// deciders: each one below, followed by OP_CHAR 'z', matches a subject in
+// which it holds and a "z" follows. The class bitmaps hold bytes that read
+// as opcodes, so a wrong size would run them as instructions.
+TEST_F(PatternProgram, EveryInstructionIsSteppedOverWhole) {
+  const std::vector<unsigned char> ones(kClassBytes, OP_CHAR);
+  const std::vector<unsigned char> none(kClassBytes, 0);
+  const auto with = [](std::vector<unsigned char> head, const std::vector<unsigned char>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
   const struct {
-    unsigned char bytes[2];
-    std::size_t size;
+    const char* name;
+    std::vector<unsigned char> instruction;
+    const char* subject;
   } cases[] = {
-      {{OP_END, 0}, 1},
-      {{OP_CHAR, 'a'}, 2},
-      {{OP_ANY, 0}, 1},
-      {{OP_CLASS, 0}, 17},
-      {{OP_NCLASS, 0}, 17},
-      {{OP_BOL, 0}, 1},
-      {{OP_EOL, 0}, 1},
-      {{OP_GROUP_BEGIN, 1}, 2},
-      {{OP_GROUP_END, 1}, 2},
-      {{OP_WORD_BEGIN, 0}, 1},
-      {{OP_WORD_END, 0}, 1},
-      {{OP_BACKREF, 1}, 2},
-      {{OP_CLOSURE, OP_CHAR}, 4},
-      {{OP_CLOSURE, OP_ANY}, 3},
-      {{OP_CLOSURE, OP_CLASS}, 19},
-      {{OP_CLOSURE, OP_NCLASS}, 19},
-      {{OP_CLOSURE, OP_BOL}, 0},
-      {{OP_CLOSURE, OP_END}, 0},
-      {{13, 0}, 0},
-      {{255, 0}, 0},
+      {"char", {OP_CHAR, 'a'}, "az"},
+      {"any", {OP_ANY}, "?z"},
+      // Bitmap bytes of 01: codes 0, 8, 16, ... 120, the "x" among them.
+      {"class", with({OP_CLASS}, ones), "xz"},
+      {"negated class", with({OP_NCLASS}, none), "?z"},
+      {"start", {OP_BOL}, "z"},
+      {"group", {OP_GROUP_BEGIN, 1, OP_GROUP_END, 1}, "z"},
+      {"word start", {OP_WORD_BEGIN}, "z"},
+      {"word end", {OP_CHAR, 'a', OP_WORD_END, OP_CHAR, ' '}, "a z"},
+      {"reference", {OP_GROUP_BEGIN, 1, OP_CHAR, 'a', OP_GROUP_END, 1, OP_BACKREF, 1}, "aaz"},
+      {"closure of a char", {OP_CLOSURE, OP_CHAR, 'a', OP_END}, "aaz"},
+      {"closure of any", {OP_CLOSURE, OP_ANY, OP_END}, "??z"},
+      {"closure of a class", with(with({OP_CLOSURE, OP_CLASS}, ones), {OP_END}), "xxz"},
+      {"closure of a negated class", with(with({OP_CLOSURE, OP_NCLASS}, none), {OP_END}), "??z"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.bytes[0]) + " " + std::to_string(c.bytes[1]));
-    EXPECT_EQ(instruction_size(c.bytes), c.size);
+    SCOPED_TRACE(c.name);
+    reset_pattern_engine();
+    pattern_test::load_program(with(c.instruction, {OP_CHAR, 'z', OP_END}));
+    EXPECT_EQ(re_exec(c.subject), 1);
+    if (recogniser_holds_program()) {
+      EXPECT_EQ(recognise(c.subject), 1);
+    }
+    // And without the "z" after it, nothing matches.
+    const std::string cut(c.subject, std::strlen(c.subject) - 1);
+    EXPECT_EQ(re_exec(cut.c_str()), 0);
   }
 }
 

@@ -154,10 +154,11 @@ TEST_F(RecogniserDifferential, AgreesWithThePlainBacktrackerOnGeneratedPrograms)
 
 // The rules that decide an answer, each at its edge.
 TEST_F(RecogniserDifferential, EdgeCasesAgree) {
-  const char* patterns[] = {"x*",   "^",      "^$",   "$",         "c$",       "^ab",
-                            "a.c",  "a[^b]",  "[a]",  "a",         "\\<the",   "the\\>",
-                            "\\>",  "\\<x",   "\\<b", ".*",        "\\(^a\\)", "a\\<",
-                            "\\>a", "[\x80]", "\xE1", "[acegikm]x"};
+  const char* patterns[] = {"x*", "^", "^$", "$", "c$", "^ab", "a.c", "a[^b]", "[a]", "a", "\\<the",
+                            "the\\>", "\\>", "\\<x", "\\<b", ".*", "\\(^a\\)", "a\\<", "\\>a",
+                            "[\x80]", "\xE1", "[acegikm]x",
+                            // A run of one byte that keeps the live states as they are.
+                            "b*$", "a*a*a*b", "x*a*$"};
   const std::string subjects[] = {"",
                                   "abc",
                                   "abc\n",
@@ -176,6 +177,9 @@ TEST_F(RecogniserDifferential, EdgeCasesAgree) {
                                   "\n",
                                   "^a",
                                   std::string(255, 'a') + "c",
+                                  "aaa",
+                                  "aaab",
+                                  "baaa",
                                   std::string(200, 'b') + "mx" + std::string(40, 'b') + "\n"};
   for (const bool fold : {false, true}) {
     for (const char* p : patterns) {

@@ -58,6 +58,11 @@ struct ReadCase {
   std::vector<std::string> lines;
 };
 
+// Its name, for the test names and failures, in place of its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const std::string k300(300, 'a');
 const std::string k255(255, 'b');
 

@@ -33,6 +33,11 @@ struct ParseCase {
   std::string expected;
 };
 
+// Its name, for the test names and failures, in place of its bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const ParseCase kCases[] = {
     {"WellFormed",
      "\"VOL1:\",\"GAMES/\",\"MAZE.EXE\",2,51200,8,890110,\"Maze game, with editor\"\n",

@@ -84,6 +84,11 @@ struct RowCase {
   std::string row;
 };
 
+// Its name, for the test names and failures, in place of its bytes.
+void PrintTo(const RowCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const RowCase kRows[] = {
     {"TwelveCharacterNameFillsColumn", "ABCDEFGH.TXT", 1, 7, 2, "d",
      "ABCDEFGH.TXT  A       1       2  d\n"},
