@@ -1,12 +1,12 @@
 // The first occurrence of a byte in a range, as a pointer that is the range's
-// end when there is none: the form the line reader and the prefilter both
-// want from memchr; and the start of the line around a position, which the
-// line loop and in-place selection skip to.
+// end when there is none: the form the line reader and the candidate
+// finders want from memchr; and the start of the line around a position,
+// which the line loop skips to.
 //
 //   find_byte(p, p + 5, '\n')   the newline in p[0..4], or p + 5
 //   line_start(s, s + 3) on "A\nBC"   s + 2, the "B"
 //
-// Tests: tests/reading/line_reader_test.cpp, tests/selection/line_prefilter_test.cpp.
+// Tests: tests/reading/line_reader_test.cpp, tests/listing/line_loop_test.cpp.
 #ifndef VARLOK_BASE_FIND_BYTE_H
 #define VARLOK_BASE_FIND_BYTE_H
 

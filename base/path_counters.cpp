@@ -10,18 +10,9 @@ namespace varlok {
 namespace {
 
 constexpr const char* kPathNames[] = {
-    "quick_read",
-    "plain_read",
-    "prefilter_skipped",
-    "recogniser",
-    "in_place_rejected",
-    "in_place_selected",
-    "backtracker_in_place",
-    "backtracker_folded_copy",
-    "marked_parse",
-    "cursor_parse",
-    "row_fast",
-    "row_plain",
+    "quick_read",        "plain_read",     "lines_skipped", "literal_compared",
+    "literal_automaton", "literal_decided", "recogniser",   "backtracker",
+    "marked_parse",      "cursor_parse",   "row_fast",      "row_plain",
 };
 static_assert(std::size(kPathNames) == static_cast<std::size_t>(Path::count_of_paths));
 

@@ -5,7 +5,7 @@
 // counts are written to standard error when the process exits.
 //
 //   count_path(Path::quick_read);   // one more line read by the quick path
-//   if constexpr (kCountingPaths) count_path(Path::prefilter_skipped, lines);
+//   if constexpr (kCountingPaths) count_path(Path::lines_skipped, lines);
 //
 // At exit, a counting build prints one line per path:
 //
@@ -20,18 +20,18 @@
 namespace varlok {
 
 enum class Path : std::uint8_t {
-  quick_read,               // line reader: the fixed-step read of a short line
-  plain_read,               // line reader: every other line, a byte at a time
-  prefilter_skipped,        // lines passed over unread for want of the literal
-  recogniser,               // select_line decided by the recogniser
-  in_place_rejected,        // lines the recogniser rejected unread, in place
-  in_place_selected,        // lines it selected in place, read without a search
-  backtracker_in_place,     // select_line by re_exec, on the line as read
-  backtracker_folded_copy,  // select_line by re_exec, on a folded copy (-i)
-  marked_parse,             // record parse from quote and comma masks
-  cursor_parse,             // record parse item by item
-  row_fast,                 // row by fixed-width stores: numbers fit their columns
-  row_plain,                // row a character at a time: a wider or negative number
+  quick_read,         // line reader: the fixed-step read of a line in the block
+  plain_read,         // line reader: every other line, a byte at a time
+  lines_skipped,      // lines passed over unread, before the next candidate
+  literal_compared,   // literal candidates compared whole (16 bytes or fewer)
+  literal_automaton,  // literal candidates read by the literal's automaton
+  literal_decided,    // candidate lines decided by the literal's search
+  recogniser,         // candidate lines decided by the recogniser
+  backtracker,        // candidate lines decided by re_exec
+  marked_parse,       // record parse from quote and comma masks
+  cursor_parse,       // record parse item by item
+  row_fast,           // row by fixed-width stores: numbers fit their columns
+  row_plain,          // row a character at a time: a wider or negative number
   count_of_paths
 };
 

@@ -9,7 +9,8 @@
 #
 #   bench/run.sh            full run (indexes of 100k, 1M and 10M lines)
 #   bench/run.sh --quick    smaller indexes and fewer runs, to try the script
-#   bench/run.sh --shapes   only the pattern shapes against GNU grep
+#   bench/run.sh --shapes   only the pattern shapes against GNU grep, and
+#                           the inputs that once made a cliff
 #   bench/run.sh --line-ends   only the CR LF and LF copies of the main
 #                              index (ten rounds), and the path counters
 #   bench/run.sh --floor    only every line against cat (to a file, into a
@@ -340,7 +341,7 @@ tools_case none "$main" "XYZZY" "XYZZY" "-v pat=XYZZY"
 # One hyperfine run per shape on the main index, varlok and GNU grep with the
 # same pattern (each written so that both dialects read it alike: no "+",
 # no "\|"), and the build before a change too when VARLOK_BEFORE names its
-# binary. Also the lines made to pass the prefilter and make a backtracker
+# binary. Also the lines made to pass the candidate finder and make a backtracker
 # work: 250 "a" then "cb", "a*a*a*a*a*a*b" against the literal "cb".
 # Writes $work/shapes.md.
 shape_matrix() {
@@ -356,10 +357,15 @@ shape_matrix() {
     "every line|.*"
     "back reference|\"\\([A-Z]\\)\\1"
     "dot-star between literals|ZIP.*printer"
+    "one letter|Q"
+    "class led by one letter|X[0-9]"
+    "one-member class|Z[I]P"
     "-i literal|zip|literal"
     "-i word start|\\<print|word start"
     "-i class|[qxz][0-9][a-z]|class, no literal"
     "-i dot-star|zip.*printer|dot-star between literals"
+    "-i one letter|q|one letter"
+    "-i class led by one letter|x[0-9]|class led by one letter"
   )
   local -A case_of=()
   local i=0 entry name pattern plain fold q
@@ -378,7 +384,7 @@ shape_matrix() {
     i=$((i + 1))
   done
 
-  # The backtracker's worst case on lines that all pass the prefilter.
+  # The backtracker's worst case on lines that all hold the required literal.
   local lines=$((quick ? 10000 : 100000))
   local heavy=$data/heavy-$lines.idx
   if [[ ! -s $heavy ]]; then
@@ -481,6 +487,108 @@ shape_matrix() {
   } >"$work/shapes.md"
 }
 
+# ---- Inputs that once made a cliff ------------------------------------------
+# Each case against its allowance: the larger of 2 x GNU grep with the same
+# pattern and 1.5 x varlok listing every line of the same input, all three
+# (and the build before, when VARLOK_BEFORE names it) in one hyperfine run.
+# The inputs: descriptions padded with blanks, lines of one repeated byte
+# (LF and CR LF), inputs without a newline, and lines of 16,000 and 64,000
+# characters with the match at their end. Writes $work/cliffs.md.
+cliff_inputs() {
+  local lines=$((quick ? 20000 : 200000))
+  local part=$data/part-$lines.idx
+  [[ -s $part && $part -nt $main ]] || head -n "$lines" "$main" >"$part"
+  make_input() { # name, then the command that writes it to standard output
+    local f=$data/cliff-$1.idx
+    shift
+    if [[ ! -s $f || $part -nt $f ]]; then
+      "$@" >"$f.tmp"
+      cp "$f.tmp" "$f"
+      rm "$f.tmp"
+    fi
+  }
+  make_input padded awk '{ sub(/"$/, sprintf("%130s\"", "")); print }' "$part"
+  make_input runs awk -v n=$((lines / 2)) 'BEGIN { l = sprintf("%199s", ""); gsub(/ /, "a", l); for (i = 0; i < n; i++) print l }'
+  make_input runs-crlf sed 's/$/\r/' "$data/cliff-runs.idx"
+  make_input zeros awk -v n=$((lines / 2)) 'BEGIN { l = sprintf("%199s", ""); gsub(/ /, "0", l); for (i = 0; i < n; i++) print l "1" }'
+  make_input abab awk -v n=$((lines / 2)) 'BEGIN { for (i = 0; i < 99; i++) l = l "ab"; for (i = 0; i < n; i++) print l "c" }'
+  make_input no-newline tr -d '\n' <"$part"
+  make_input no-newline-small sh -c "tr -d '\n' <'$part' | tr 'A-Z' 'a-z'"
+  make_input long-16k awk -v n=$((lines / 200)) 'BEGIN { l = sprintf("%16000s", ""); gsub(/ /, "x", l); for (i = 0; i < n; i++) print l "Q1X.ZIP" }'
+  make_input long-64k awk -v n=$((lines / 800)) 'BEGIN { l = sprintf("%64000s", ""); gsub(/ /, "x", l); for (i = 0; i < n; i++) print l "Q1X.ZIP" }'
+}
+
+cliff_table() {
+  local before=${VARLOK_BEFORE:-}
+  cliff_inputs
+  local spaces a200
+  spaces=$(printf '%121s' '')
+  a200=$(printf 'a%.0s' $(seq 200))
+  # name | input | pattern | -i or nothing
+  local -a cases=(
+    "121 blanks, padded descriptions|padded|$spaces|"
+    "200 a, lines of 199 a|runs|$a200|"
+    "200 a, lines of 199 a, CR LF|runs-crlf|$a200|"
+    "0000, lines of 199 zeros|zeros|0000|"
+    "abab, lines of abab...|abab|abab|"
+    "absent literal, no newline|no-newline-small|a*b*Z|"
+    "class, no newline|no-newline|[QXZ][0-9][A-Z]|"
+    "-i class, no newline|no-newline|[qxz][0-9][a-z]|-i"
+    "literal at the end of 16,000 characters|long-16k|ZIP|"
+    "class at the end of 16,000 characters|long-16k|[QXZ][0-9][A-Z]|"
+    "literal at the end of 64,000 characters|long-64k|ZIP|"
+    "class at the end of 64,000 characters|long-64k|[QXZ][0-9][A-Z]|"
+    "one-member class|part|a[#]|"
+    "the same as a literal|part|a#|"
+  )
+  local i=0 entry name input pattern fold q f
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r name input pattern fold <<<"$entry"
+    f=$data/cliff-$input.idx
+    [[ $input == part ]] && f=$data/part-$((quick ? 20000 : 200000)).idx
+    q=$(printf '%q' "$pattern")
+    local -a tools=(
+      varlok "$varlok $fold $q <$f >$out/varlok.out"
+      grep "LC_ALL=C grep $fold $q <$f >$out/grep.out || [ \$? -eq 1 ]"
+      every "$varlok <$f >$out/every.out"
+    )
+    [[ -n $before ]] && tools+=(before "$before $fold $q <$f >$out/before.out")
+    case_runs=3 bench_case "cliff-$i" "$f" "${tools[@]}"
+    i=$((i + 1))
+  done
+  {
+    echo "Inputs that once made a cliff, medians of 3 runs, ms; the allowance is the larger of" \
+      "2 x grep and 1.5 x varlok listing every line of the same input:"
+    echo
+    local head="| case | input MB | varlok | grep | every line | allowance | varlok / allowance |"
+    local rule="|---|---:|---:|---:|---:|---:|---:|"
+    if [[ -n $before ]]; then
+      head+=" before | before / allowance |"
+      rule+="---:|---:|"
+    fi
+    echo "$head"
+    echo "$rule"
+    i=0
+    for entry in "${cases[@]}"; do
+      IFS='|' read -r name input pattern fold <<<"$entry"
+      f=$data/cliff-$input.idx
+      [[ $input == part ]] && f=$data/part-$((quick ? 20000 : 200000)).idx
+      local v g e allow row
+      v=$(median "cliff-$i" varlok) g=$(median "cliff-$i" grep) e=$(median "cliff-$i" every)
+      allow=$(awk -v g="$g" -v e="$e" 'BEGIN { a = 2 * g; if (1.5 * e > a) a = 1.5 * e; print a }')
+      row="| $name | $(awk -v b="$(stat -c %s "$f")" 'BEGIN { printf "%.1f", b / 1e6 }') |"
+      row+=" $(ms "$v") | $(ms "$g") | $(ms "$e") | $(ms "$allow") | $(ratio "$v" "$allow") |"
+      if [[ -n $before ]]; then
+        local b
+        b=$(median "cliff-$i" before)
+        row+=" $(ms "$b") | $(ratio "$b" "$allow") |"
+      fi
+      echo "$row"
+      i=$((i + 1))
+    done
+  } >"$work/cliffs.md"
+}
+
 # Programs of more than 63 instructions without a back reference, which the
 # recogniser runs with several words of states, against one of ten
 # instructions over the same lines: the main index, and the lines of 250 "a"
@@ -520,8 +628,12 @@ long_programs() {
 echo "== pattern shapes" >&2
 shape_matrix
 long_programs
+echo "== cliffs" >&2
+cliff_table
 if ((shapes_only)); then
   cat "$work/shapes.md"
+  echo
+  cat "$work/cliffs.md"
   exit 0
 fi
 
@@ -554,7 +666,7 @@ if [[ ! -s $worst ]]; then
   for _ in $(seq 1000); do echo "$line"; done >"$worst"
 fi
 # Without a bound on backtracking these run for hours: one capped run
-# first, and hyperfine only when that finishes. The "[b]" form proves no
+# first, and hyperfine only when that finishes. The "[bc]" form proves no
 # required literal, so the lines reach the matcher instead of being skipped.
 worst_cap=$((quick ? 5 : 60))
 worst_case() {
@@ -567,7 +679,7 @@ worst_case() {
   fi
 }
 worst_skipped=$(worst_case worst-literal 'a*a*a*a*a*a*b')
-worst_matched=$(worst_case worst-class 'a*a*a*a*a*a*[b]')
+worst_matched=$(worst_case worst-class 'a*a*a*a*a*a*[bc]')
 
 line_ends_and_paths
 floor_cases
@@ -614,9 +726,11 @@ report=$work/results.md
     "$rss_big kB at ${sizes[2]} lines."
   echo
   echo "Worst case, 1000 lines of 250 \"a\": \"a*a*a*a*a*a*b\" $worst_skipped" \
-    "(lines skipped by the prefilter), \"a*a*a*a*a*a*[b]\" $worst_matched (every line searched)."
+    "(lines skipped by the literal finder), \"a*a*a*a*a*a*[bc]\" $worst_matched (every line searched)."
   echo
   cat "$work/shapes.md"
+  echo
+  cat "$work/cliffs.md"
   echo
   cat "$work/paths.md"
   echo

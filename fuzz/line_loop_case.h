@@ -11,9 +11,12 @@
 //   "\x03zip\0\"A:\",\"D/\",\"PK.ZIP\",1,2,8,3,\"x\"\n"  ->  varlok -i -- zip
 //
 // Which lines are selected is left to select_line with the program that the
-// run compiled (so the lines the run decided in its block, in place, are
-// checked against it); everything else (reading, the text rules, the 255-character
-// pieces, parsing, sections, rows, the exit status) is checked.
+// run compiled, so the run's candidate finder and decider (its selection
+// plan) are checked against the rule itself; everything else (reading, the
+// text rules, the 255-character pieces, parsing, sections, rows, the exit
+// status) is checked too. The corpus holds a seed for each finder and
+// decider on LF and CR LF lines, long lines, an input without a newline and
+// runs of one byte (fuzz/corpus/line_loop/route-*).
 //
 // Returns null when the case passes, or the fault found. Used by
 // fuzz/line_loop_fuzz.cpp. Tests: tests/fuzz_regressions_test.cpp.

@@ -29,6 +29,7 @@
 #include "reading/line_reader.h"
 #include "record/listing_format.h"
 #include "selection/line_selection.h"
+#include "selection/selection_plan.h"
 
 namespace varlok {
 namespace {
@@ -116,7 +117,7 @@ int run_listing(int argc, char** argv) {
     return kStatusUsage;
   }
 
-  prepare_pattern(settings.pattern, settings.fold);
+  const SelectionPlan plan = prepare_pattern(settings.pattern, settings.fold);
 
   platform::OutputHandle output = platform::standard_output();
   const bool to_file = settings.listing_name != nullptr &&
@@ -131,7 +132,7 @@ int run_listing(int argc, char** argv) {
     TextOutput out(output);
     print_title(out);
     LineReader reader(input);
-    list_lines(reader, settings.fold, out);
+    list_lines(reader, plan, out);
     // flush() also reports any earlier failed write: a listing with a hole
     // in it is not a success.
     written = out.flush();

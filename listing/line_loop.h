@@ -1,19 +1,17 @@
-// The line loop of a listing: read a line, select it, parse and print it.
+// The line loop of a listing: find a candidate, skip to its line, read it,
+// decide it, parse it, print it.
 //
 // Two paths give the same bytes. The plain one follows the rules step by
 // step: each line is read a byte at a time, handed to select_line and
-// parsed by parse_record. The fast one reads whole blocks (read_line), skips
-// lines that cannot hold the program's required literal before reading them
-// (LinePrefilter) or, for a program without one that has start pairs,
-// decides lines in the reader's block and reads only the selected ones
-// (decide_lines_in_place), has every other line decided where it is, by
-// the recogniser for every program it holds (select_line with the line's
-// length), and parses it where the reader hands it over, in its block or
-// in the line buffer (parse_record_in_buffer).
-// The listing uses
-// the fast path; the plain one is its reference in tests.
+// parsed by parse_record. The fast one asks the run's selection plan
+// (selection/selection_plan.h) for the next candidate in the reader's
+// buffered input, passes over the lines before it unread, reads the line
+// that holds it (read_line, which hands a line over where it lies in the
+// block when it can), has the plan decide it and parses it where it is
+// (parse_record_in_buffer). The listing uses the fast path; the plain one
+// is its reference in tests.
 //
-//   list_lines(reader, false, out, LinePath::fast)   writes the rows
+//   list_lines(reader, prepare_pattern(pattern, fold), out)   writes the rows
 //
 // Tests: tests/listing/fast_path_differential_test.cpp, the end-to-end suite.
 #ifndef VARLOK_LISTING_LINE_LOOP_H
@@ -21,14 +19,28 @@
 
 #include "output/text_output.h"
 #include "reading/line_reader.h"
+#include "selection/selection_plan.h"
 
 namespace varlok {
 
 enum class LinePath { fast, plain };
 
-// Lists every selected line of the reader's input; the pattern has been
-// prepared (prepare_pattern) with the same fold flag.
-void list_lines(LineReader& reader, bool fold, TextOutput& out, LinePath path = LinePath::fast);
+// Lists every selected line of the reader's input by the plan, made for
+// the program now compiled.
+void list_lines(LineReader& reader, const SelectionPlan& plan, TextOutput& out,
+                LinePath path = LinePath::fast);
+
+// The start of the line the reader delivers that holds at, in a raw
+// stretch from from on, which starts such a line and holds carriage returns
+// only where carriage_returns is set: past the last newline before at, and
+// past the 255-character pieces of a longer line that end at or before it
+// (a carriage return counts for no character). For at at the stretch's
+// end, the start of the first line that does not lie wholly in it, or the
+// end itself.
+//
+//   "ab\ncd" with at on "d"  ->  on "c"
+//   300 bytes without a newline, at on byte 280  ->  on byte 255
+const char* start_of_line_holding(const char* from, const char* at, bool carriage_returns);
 
 }  // namespace varlok
 

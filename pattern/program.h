@@ -84,6 +84,10 @@ struct RequiredLiteral {
   static constexpr std::size_t kCapacity = kProgramSize / 2;
   std::size_t length = 0;  // 0: the program proves no literal
   unsigned char text[kCapacity] = {};
+  // Bits in which a subject byte may differ from the text and still count:
+  // 0x80 when the run holds a class of one member, which takes that byte
+  // and the byte plus 128 (classes test the low seven bits).
+  unsigned char free_bits = 0;
 };
 
 // The recogniser's tables (recogniser.h). A state is "before instruction k"

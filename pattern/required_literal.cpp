@@ -12,18 +12,58 @@
 #include <cstring>
 
 namespace varlok {
+namespace {
+
+// The one code of a class bitmap that has exactly one, or -1.
+int only_member(const unsigned char* bitmap) {
+  int member = -1;
+  for (unsigned c = 0; c < 128; ++c) {
+    if (!class_has(bitmap, static_cast<unsigned char>(c))) continue;
+    if (member >= 0) return -1;
+    member = static_cast<int>(c);
+  }
+  return member;
+}
+
+}  // namespace
+
+bool program_is_its_literal(const unsigned char* program) {
+  bool any = false;
+  for (std::size_t at = 0; at < kProgramSize;) {
+    const unsigned char* ap = program + at;
+    switch (ap[0]) {
+      case OP_END:
+        return any;
+      case OP_CHAR:
+        if (ap[1] == '\0' || at + 2 > kProgramSize) return false;
+        any = true;
+        break;
+      case OP_GROUP_BEGIN:
+      case OP_GROUP_END:
+        if (at + 2 > kProgramSize || ap[1] < 1 || ap[1] > kMaxGroups) return false;
+        break;
+      default:
+        return false;
+    }
+    at += 2;
+  }
+  return false;
+}
 
 RequiredLiteral required_literal(const unsigned char* program) {
   RequiredLiteral best;
   unsigned char run[RequiredLiteral::kCapacity];  // the current run
   std::size_t run_length = 0;
+  unsigned char run_free_bits = 0;
   std::size_t at = 0;
   const auto end_run = [&] {
     if (run_length > best.length) {
       best.length = run_length;
       std::memcpy(best.text, run, run_length);
+      best.free_bits = run_free_bits;
     }
     run_length = 0;
+    run_free_bits = 0;
   };
   for (;;) {
     if (at >= kProgramSize) return RequiredLiteral{};  // no OP_END in the buffer
@@ -53,6 +93,15 @@ RequiredLiteral required_literal(const unsigned char* program) {
       case OP_WORD_BEGIN:
       case OP_WORD_END:
         break;  // consume nothing: the run goes on
+      case OP_CLASS:
+        // A class of one member takes that byte and the byte plus 128.
+        if (const int member = only_member(ap + 1); member > 0) {
+          run[run_length++] = static_cast<unsigned char>(member);
+          run_free_bits = 0x80;
+        } else {
+          end_run();
+        }
+        break;
       default:  // one character of a class, any character, or a closure
         end_run();
         break;

@@ -3,10 +3,13 @@
 // straight line of instructions, so every match passes each instruction
 // outside a closure exactly once; OP_CHAR instructions with only zero-width
 // instructions (groups, word anchors) between them consume adjacent
-// characters. The longest such run is the required literal:
+// characters. A class of one member counts as its byte, with bit 7 free
+// (classes test the low seven bits). The longest such run is the required
+// literal:
 //
 //   "[QXZ][A-Z]*\.EXE"  ->  ".EXE"      "a*\(ab\)c"  ->  "abc"
 //   ".*"                ->  (none)      "x[0-9]y"    ->  "x"
+//   "a[#]"              ->  "a#", bit 7 free
 //
 // A subject without the literal cannot match, so a caller may reject it
 // without a search. The literal of the current program is one of its facts
@@ -27,6 +30,13 @@ namespace varlok {
 
 // The longest required run of the program (the first of equal ones).
 RequiredLiteral required_literal(const unsigned char* program);
+
+// True when the program is its literal and nothing else: OP_CHAR
+// instructions (groups between them at most) up to its OP_END, so that a
+// subject matches exactly when it holds the literal before its first NUL.
+//
+//   "ZIP", "Z\(I\)P"  ->  true      "^ZIP", "Z[I]P", "ZIP*"  ->  false
+bool program_is_its_literal(const unsigned char* program);
 
 }  // namespace varlok
 

@@ -1,9 +1,11 @@
 // Differential test of the fast line loop against the plain one: generated
 // indexes (well-formed and malformed records, CR LF and lone carriage
-// returns, Ctrl-Z, NUL bytes, lines over 255 characters, bytes 128-255) and
-// generated patterns, with and without -i, read in blocks of several sizes.
-// The complete listings must be the same bytes; so must the lines that the
-// fast and the byte-at-a-time reader deliver.
+// returns, Ctrl-Z, NUL bytes, lines over 255 characters, long runs of one
+// byte, inputs without a newline, bytes 128-255) and generated patterns,
+// with and without -i, read in blocks of several sizes, so that every
+// finder and decider of the selection plan runs. The complete listings must
+// be the same bytes; so must the lines that the fast and the byte-at-a-time
+// reader deliver.
 //
 //   "ZI\rP" in a line: the carriage return goes, the line holds "ZIP", and
 //   both loops list it for the pattern "ZIP"
@@ -13,9 +15,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "listing/line_loop.h"
@@ -24,9 +28,8 @@
 #include "pattern/program.h"
 #include "platform/platform.h"
 #include "reading/line_reader.h"
-#include "selection/in_place_selection.h"
-#include "selection/line_prefilter.h"
 #include "selection/line_selection.h"
+#include "selection/selection_plan.h"
 
 namespace varlok {
 namespace {
@@ -43,8 +46,8 @@ long memory_read(platform::InputHandle, char* buffer, std::size_t size) {
 }
 
 // The text with every carriage return dropped and CR LF line ends: the
-// form an index is made in, whose blocks the prefilter and in-place
-// selection search as they are.
+// form an index is made in, whose blocks the candidate finders search as
+// they are.
 std::string crlf_only(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -64,24 +67,41 @@ class Generator {
     for (int i = 0; i < lines; ++i) text += line();
     if (percent(25)) text = crlf_only(text);
     if (percent(15)) text.insert(below(static_cast<int>(text.size()) + 1), 1, '\x1a');
+    if (percent(5)) std::erase(text, '\n');  // no newline at all: 255-character pieces
     return text;
   }
 
   std::string pattern() {
     static const char* const kParts[] = {
-        "ZIP",    "zip",        "Z",  "IP",   ".EXE", "\"PD",      ",",      "[A-Z]",
-        "[^,]*",  ".",          "a*", "\xE1", "E",    "\\(ZI\\)P", "\\<ZIP", "ZIP\\>",
-        "[0-9]+", "\\(Z\\)\\1", " ",  "\x1a", "\r",   "A*B",       "x"};
+        "ZIP",    "zip",    "Z",      "IP",         ".EXE", "\"PD", ",",
+        "[A-Z]",  "[^,]*",  ".",      "a*",         "\xE1", "E",    "\\(ZI\\)P",
+        "\\<ZIP", "ZIP\\>", "[0-9]+", "\\(Z\\)\\1", " ",    "\x1a", "\r",
+        "A*B",    "x",      "[#]",    "#",          "0000", "abab", "     "};
     // No required literal, but a pair of bytes that every match starts
-    // with: the lines are decided where they lie in the reader's block.
+    // with: the start pairs find the candidates.
     static const char* const kPairPatterns[] = {"[PZ][IK0-9]", "[p-z][a-z]$", "[0-9][0-9]*,",
                                                 "\\<[A-Z][A-Z]*\\>", "[\341a][a-z]"};
+    // Literals read by the automaton (over sixteen bytes), a literal no
+    // line can hold, and the backtracker with and without a finder.
+    static const char* const kPlanPatterns[] = {"aaaaaaaaaaaaaaaaaaaaaa",
+                                                "                    ",
+                                                "abababababababababab",
+                                                "a*b*Z",
+                                                "\\(.\\)\\1",
+                                                "\r\\(x\\)\\1",
+                                                "a\nb",
+                                                "a[#]",
+                                                "a*\r",
+                                                "\\(a\\)\\1b",
+                                                "z",
+                                                "aaaaaaaaaaaaaaaaaaaa[#]"};
     std::string p;
     if (percent(15)) p += '^';
     const int parts = 1 + below(3);
     for (int i = 0; i < parts; ++i) p += kParts[below(sizeof kParts / sizeof kParts[0])];
     if (percent(15)) p += '$';
     if (percent(20)) p = kPairPatterns[below(5)];
+    if (percent(15)) p = kPlanPatterns[below(sizeof kPlanPatterns / sizeof kPlanPatterns[0])];
     if (percent(6)) p = percent(50) ? ".*" : ".*$";  // the default: every line, unsearched
     if (percent(3)) p = "[ZIP";                      // a compile error: no line selected
     return p;
@@ -97,7 +117,15 @@ class Generator {
         "\"," + std::to_string(below(9)) + "," + std::to_string(below(2000000) - 1000) + "," +
         (percent(50) ? "7" : "8") + "," + std::to_string(850101 + below(80000)) + ",\"" +
         description() + "\"";
-    if (kind < 8) {
+    if (kind < 5) {
+      // A long run of one or two bytes, as blank padding or a repeated
+      // word makes, sometimes past 255 characters.
+      static const char* const kRuns[] = {"a", " ", "ab", "0", "#"};
+      const char* unit = kRuns[below(5)];
+      l.clear();
+      for (int n = below(420); static_cast<int>(l.size()) < n;) l += unit;
+      if (percent(50)) l += percent(50) ? "Z" : "b";
+    } else if (kind < 8) {
       l.insert(below(static_cast<int>(l.size())), 1, ' ');  // a blank anywhere
     } else if (kind < 14) {
       l.resize(below(static_cast<int>(l.size())));  // cut short anywhere
@@ -134,7 +162,7 @@ std::string listing(const std::string& input, const std::string& pattern, bool f
                     std::size_t block_size, LinePath path) {
   reset_pattern_engine();
   std::string prepared = pattern;
-  prepare_pattern(prepared.data(), fold);  // folds it under fold
+  const SelectionPlan plan = prepare_pattern(prepared.data(), fold);  // folds it under fold
 
   std::string name = (std::filesystem::temp_directory_path() / "varlok-fast-path-XXXXXX").string();
   const int fd = mkstemp(name.data());
@@ -147,7 +175,7 @@ std::string listing(const std::string& input, const std::string& pattern, bool f
     input_bytes = input;
     input_at = 0;
     LineReader reader(platform::InputHandle{}, block_size, memory_read);
-    list_lines(reader, fold, out, path);
+    list_lines(reader, plan, out, path);
     out.flush();
   }
   platform::close_output(output);
@@ -156,6 +184,13 @@ std::string listing(const std::string& input, const std::string& pattern, bool f
   bytes << file.rdbuf();
   std::remove(name.c_str());
   return bytes.str();
+}
+
+// The plan for the pattern, prepared as the listing prepares it.
+SelectionPlan plan_for(const std::string& pattern, bool fold) {
+  reset_pattern_engine();
+  std::string prepared = pattern;
+  return prepare_pattern(prepared.data(), fold);
 }
 
 std::vector<std::string> lines_read(const std::string& input, std::size_t block_size, bool plain) {
@@ -249,20 +284,21 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
   Generator generate(2024u);
   int failures = 0;
   int rows = 0;           // listings that hold more than the title, so that rows are compared
-  int in_place = 0;       // listings whose lines the recogniser decided in place
-  int crlf_searched = 0;  // the same, or with a literal, on an index of CR LF ends only
+  int crlf_searched = 0;  // listings with a finder on an index of CR LF ends only
+  // Listings by each finder and decider of the plan.
+  std::map<std::pair<SelectionPlan::Finder, SelectionPlan::Decider>, int> routes;
   const std::string title = listing("", ".*", false, LineReader::kBlockSize, LinePath::plain);
-  for (int i = 0; i < 600 && failures < 5; ++i) {
+  for (int i = 0; i < 900 && failures < 5; ++i) {
     const std::string input = generate.index();
     const std::string pattern = generate.pattern();
     const bool fold = i % 3 == 0;
     const std::string want = listing(input, pattern, fold, LineReader::kBlockSize, LinePath::plain);
     rows += want.size() > title.size() ? 1 : 0;
-    const bool literal = LinePrefilter::from_program(fold).active();
-    in_place += !literal && selects_in_place(fold) ? 1 : 0;
+    const SelectionPlan plan = plan_for(pattern, fold);
+    ++routes[{plan.finder(), plan.decider()}];
     const bool crlf_ends = input.find('\r') != std::string::npos && input == crlf_only(input) &&
                            input.find('\x1a') == std::string::npos;
-    crlf_searched += crlf_ends && (literal || selects_in_place(fold)) ? 1 : 0;
+    crlf_searched += crlf_ends && plan.passes_lines_over() ? 1 : 0;
     for (std::size_t block : kBlockSizes) {
       if (listing(input, pattern, fold, block, LinePath::fast) != want) {
         ADD_FAILURE() << "pattern \"" << printable(pattern) << "\" fold " << fold << " block "
@@ -272,9 +308,25 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
       }
     }
   }
-  EXPECT_GT(rows, 120) << "too few listings with rows: the comparison says little";
-  EXPECT_GT(in_place, 40) << "too few listings decided in place";
+  EXPECT_GT(rows, 180) << "too few listings with rows: the comparison says little";
   EXPECT_GT(crlf_searched, 40) << "too few CR LF listings searched in the reader's block";
+  using F = SelectionPlan::Finder;
+  using D = SelectionPlan::Decider;
+  for (const auto& route : {std::pair{F::every_line, D::recogniser},
+                            {F::every_line, D::backtracker},
+                            {F::no_line, D::literal},
+                            {F::no_line, D::recogniser},
+                            {F::no_line, D::backtracker},
+                            {F::one_byte, D::literal},
+                            {F::one_byte, D::recogniser},
+                            {F::one_byte, D::backtracker},
+                            {F::literal, D::literal},
+                            {F::literal, D::recogniser},
+                            {F::literal, D::backtracker},
+                            {F::start_pairs, D::recogniser}}) {
+    EXPECT_GT(routes[route], 5) << "too few listings by finder " << static_cast<int>(route.first)
+                                << " and decider " << static_cast<int>(route.second);
+  }
 }
 
 // An index with CR LF line ends lists as its copy with LF ends does, for
@@ -295,30 +347,26 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
   split.replace(split.find("Q1X", split.size() / 2), 3, "Q\r1X");
   split.replace(split.find("ZIP", split.size() / 2), 3, "Z\rIP");
   split.replace(split.find("ext", split.size() / 2), 3, "e\r\rxt");
-  // Whether the pattern has a required literal, or else start pairs that
-  // take a carriage return as a second byte: the route each case is meant
-  // to take.
+  // The finder each case is meant to take; the last pair set has no run
+  // left for a carriage return, so every line of a CR LF block is read.
+  using F = SelectionPlan::Finder;
   const struct {
     const char* pattern;
-    bool literal;
-    bool pairs_past_carriage_returns;
-  } cases[] = {{"ZIP", true, false},
-               {"zip", true, false},
-               {"t\n", true, false},
-               {"[QXZ][0-9][A-Z]", false, true},
-               {"[qxz][0-9][a-z]", false, true},
-               {"[tl][\n\"]", false, true},
-               {"[et][acegikmo]", false, false}};
-  for (const auto& [pattern, literal, pairs_past_carriage_returns] : cases) {
+    F finder;
+  } cases[] = {{"ZIP", F::literal},
+               {"zip", F::literal},
+               {"t\n", F::literal},
+               {"Z", F::one_byte},
+               {"z", F::one_byte},
+               {"a[#]", F::literal},
+               {"[QXZ][0-9][A-Z]", F::start_pairs},
+               {"[qxz][0-9][a-z]", F::start_pairs},
+               {"[tl][\n\"]", F::start_pairs},
+               {"[et][acegikmo]", F::start_pairs}};
+  for (const auto& [pattern, finder] : cases) {
     for (bool fold : {false, true}) {
       const std::string want = listing(lf, pattern, fold, LineReader::kBlockSize, LinePath::plain);
-      ASSERT_EQ(LinePrefilter::from_program(fold).active(), literal) << printable(pattern);
-      if (!literal) {
-        StartPairs pairs;
-        ASSERT_TRUE(selects_in_place(fold)) << printable(pattern);
-        ASSERT_EQ(start_pairs_past_carriage_returns(pairs), pairs_past_carriage_returns)
-            << printable(pattern);
-      }
+      ASSERT_EQ(plan_for(pattern, fold).finder(), finder) << printable(pattern);
       for (std::size_t block = 1; block <= 300; ++block) {
         ASSERT_EQ(listing(crlf, pattern, fold, block, LinePath::fast), want)
             << "pattern " << printable(pattern) << " fold " << fold << " block " << block;
@@ -330,12 +378,12 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
   }
 }
 
-// Lines are decided in place only up to 255 characters with their newline,
-// and only where no carriage return or Ctrl-Z stands: a line of every
-// length around that limit with the match at its end, then a line cut by
-// such a byte, a NUL before a match (the line ends there for the search), a
-// match across a line end, and lines that end on a block's edge.
-TEST(FastPathDifferential, InPlaceDecisionsAgreeAroundTheirLimits) {
+// A candidate's line is the piece of at most 255 characters that holds it:
+// a line of every length around that limit with the match at its end, then
+// a line cut by a carriage return or a Ctrl-Z, a NUL before a match (the
+// line ends there for the search), a match across a line end, and lines
+// that end on a block's edge.
+TEST(FastPathDifferential, StartPairLinesAgreeAroundTheLineLimit) {
   const std::string match = "Q1Z";
   for (std::size_t length = 250; length <= 258; ++length) {
     using namespace std::string_literals;
@@ -348,10 +396,42 @@ TEST(FastPathDifferential, InPlaceDecisionsAgreeAroundTheirLimits) {
         const char* pattern = fold ? "[qxz][0-9][a-z]" : "[QXZ][0-9][A-Z]";
         const std::string want =
             listing(input, pattern, fold, LineReader::kBlockSize, LinePath::plain);
-        ASSERT_TRUE(selects_in_place(fold));
+        ASSERT_EQ(plan_for(pattern, fold).finder(), SelectionPlan::Finder::start_pairs);
         for (std::size_t block : {LineReader::kBlockSize, length, length + 1, std::size_t{64}}) {
           EXPECT_EQ(listing(input, pattern, fold, block, LinePath::fast), want)
               << "length " << length << " after " << printable(after) << " block " << block;
+        }
+      }
+    }
+  }
+}
+
+// Long lines and inputs without a newline arrive in 255-character pieces:
+// lines of up to 16,000 characters and whole inputs without a newline, with
+// a match at the end, in the middle, across a piece boundary and nowhere,
+// LF and CR LF, for a literal, one byte, a long literal, start pairs and
+// every line, in blocks that cut the pieces.
+TEST(FastPathDifferential, PiecesOfLongLinesListAsThePlainLoopLists) {
+  const char* const patterns[] = {"QZX", "Q", "[QXZ][0-9][A-Z]", "a*b*Z", "aaaaaaaaaaaaaaaaaaaaZ",
+                                  ".*"};
+  for (std::size_t length : {300, 509, 510, 511, 4000, 16000}) {
+    for (std::size_t at : {std::size_t{0}, std::size_t{253}, length / 2, length - 3}) {
+      std::string line(length, 'a');
+      line.replace(at, 3, at == 253 ? "QZX" : "Q1Z");
+      if (at == 0) line.replace(length / 3, 3, "QZX");
+      for (const std::string& input : {line + "\n" + line + "\n", line, crlf_only(line + "\n"),
+                                       "x\n" + line + "x\r\n" + line}) {
+        for (const char* pattern : patterns) {
+          for (bool fold : {false, true}) {
+            const std::string want =
+                listing(input, pattern, fold, LineReader::kBlockSize, LinePath::plain);
+            for (std::size_t block :
+                 {LineReader::kBlockSize, std::size_t{1000}, std::size_t{255}}) {
+              ASSERT_EQ(listing(input, pattern, fold, block, LinePath::fast), want)
+                  << "length " << length << " at " << at << " pattern " << pattern << " fold "
+                  << fold << " block " << block;
+            }
+          }
         }
       }
     }

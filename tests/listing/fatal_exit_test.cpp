@@ -5,7 +5,10 @@
 // The test runs the real driver in a child process with standard input on a
 // pipe. A feeder thread writes two records, waits until the driver blocks
 // reading the next line, then damages the compiled program and writes a
-// third record, whose search meets the bad opcode.
+// third record, whose search meets the bad opcode. The pattern has a back
+// reference, so that its lines go to re_exec, which runs the program as it
+// stands in the buffer at every line (the recogniser's tables are built
+// once per run, before the damage).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -59,8 +62,8 @@ constexpr char kFirstTwo[] =
     "\"A:\",\"D/\",\"TWO.TXT\",1,11,8,21,\"two\"\n";
 constexpr char kThird[] = "\"A:\",\"D/\",\"THREE.TXT\",1,12,8,22,\"three\"\n";
 
-// Runs the driver with -p and the pattern "T" on a pipe fed as described
-// above; never returns.
+// Runs the driver with -p and the pattern "\(T\).*\1" (every record here
+// holds two T) on a pipe fed as described above; never returns.
 [[noreturn]] void list_until_the_program_is_damaged(const std::filesystem::path& listing) {
   int fds[2];
   if (pipe(fds) != 0) std::exit(90);
@@ -82,7 +85,7 @@ constexpr char kThird[] = "\"A:\",\"D/\",\"THREE.TXT\",1,12,8,22,\"three\"\n";
     close(feed);
   });
   feeder.detach();
-  char name[] = "varlok", option[] = "-p", pattern[] = "T";
+  char name[] = "varlok", option[] = "-p", pattern[] = "\\(T\\).*\\1";
   char* argv[] = {name, option, pattern, nullptr};
   std::exit(run_listing(3, argv) + 100);  // reached only if the fault is missed
 }

@@ -50,6 +50,21 @@ TEST_F(RequiredLiteralTest, CompiledPatterns) {
   }
 }
 
+TEST_F(RequiredLiteralTest, AProgramIsItsLiteralOnlyWithNothingElse) {
+  const struct {
+    const char* pattern;
+    bool is_literal;
+  } cases[] = {{"ZIP", true},   {"Z\\(I\\)P", true}, {"^ZIP", false},
+               {"ZIP$", false}, {"Z[I]P", false},    {"ZIP*", false},
+               {"Z.P", false},  {"\\<ZIP", false},   {"\\(Z\\)\\1", false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(re_compile(c.pattern), nullptr) << c.pattern;
+    EXPECT_EQ(program_is_its_literal(pattern_program), c.is_literal) << c.pattern;
+  }
+  EXPECT_NE(re_compile("[ab"), nullptr);
+  EXPECT_FALSE(program_is_its_literal(pattern_program));  // the empty program
+}
+
 TEST_F(RequiredLiteralTest, FailedCompileLeavesTheEmptyProgram) {
   EXPECT_NE(re_compile("[ab"), nullptr);
   EXPECT_EQ(literal_of_program(), "");

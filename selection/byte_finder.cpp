@@ -1,0 +1,49 @@
+// The one-byte finder (see byte_finder.h).
+//
+// Tests: tests/selection/candidate_finders_test.cpp.
+#include "selection/byte_finder.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "base/byte_block.h"
+#include "base/find_byte.h"
+
+namespace varlok {
+
+ByteFinder::ByteFinder(unsigned char byte, unsigned char free_bits, bool fold) {
+  const auto letter = static_cast<unsigned char>((byte & ~free_bits) | 0x20);
+  free_bits_ =
+      static_cast<unsigned char>(free_bits | (fold && letter >= 'a' && letter <= 'z' ? 0x20 : 0));
+  value_ = static_cast<unsigned char>(byte | free_bits_);
+}
+
+const char* ByteFinder::find(const char* begin, const char* end) const {
+  if (free_bits_ == 0) return find_byte(begin, end, value_);
+  block::Bytes bits;
+  block::Bytes value;
+  std::memset(&bits, free_bits_, sizeof bits);
+  std::memset(&value, value_, sizeof value);
+  const auto hits_in = [&](const char* at) {
+    return std::uint64_t{block::mask_bits((block::load_block(at) | bits) == value)};
+  };
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
+  const char* at = begin;
+  // Four blocks at once where they fit: one branch for 64 bytes.
+  for (; end - at >= 4 * kStep; at += 4 * kStep) {
+    const std::uint64_t hits = hits_in(at) | hits_in(at + kStep) << 16 |
+                               hits_in(at + 2 * kStep) << 32 | hits_in(at + 3 * kStep) << 48;
+    if (hits != 0) return at + std::countr_zero(hits);
+  }
+  for (; end - at >= kStep; at += kStep) {
+    const std::uint64_t hits = hits_in(at);
+    if (hits != 0) return at + std::countr_zero(hits);
+  }
+  for (; at != end; ++at) {
+    if ((static_cast<unsigned char>(*at) | free_bits_) == value_) return at;
+  }
+  return end;
+}
+
+}  // namespace varlok

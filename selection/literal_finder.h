@@ -1,0 +1,130 @@
+// The candidate finder for a required literal of two bytes or more: the
+// first occurrence of the literal in a stretch of raw input.
+//
+// Sixteen positions at a time (64 where they fit) it tests the literal's
+// rarest byte, the needle, together with a second byte of the literal at its
+// own offset. Where both agree, a literal of up to sixteen bytes is
+// compared whole, which costs at most those sixteen at each position. A
+// longer one is read by the literal's automaton (the Knuth-Morris-Pratt
+// one: the state is how many bytes of the literal the last bytes read end
+// with), from the candidate until an occurrence ends, or until, past the
+// candidate, it is back in its first state; the block search goes on after
+// that. No byte is given to the automaton twice, so a run of the literal's
+// own bytes (121 blanks in a blank-padded text, 200 "a" in lines of 199)
+// costs its length, not its length times the literal's; and while the bytes
+// go on with the literal it takes sixteen at a step, and a byte the
+// literal lacks puts it back in its first state at once.
+//
+//   literal "zip" under -i: find in "A.EXE\nPKZIP.DOC\n"  ->  at "ZIP"
+//
+// The reader drops every carriage return, so in a stretch with carriage
+// returns the literal is matched with them passed over ("ZI\rP" holds
+// "ZIP"): the automaton skips them, and the second byte of the block test
+// is the needle's neighbour with a carriage return agreeing too (the
+// neighbour's bits in which it differs from a carriage return are set
+// before the compare, which lets a few other bytes agree: 'I' or CR, also
+// TAB and 'M').
+//
+// Bytes are compared as keys: folded under -i, and with the literal's free
+// bits set (bit 7 where the literal holds a class of one member, which also
+// takes that byte plus 128). The block test is a superset of that (one
+// value with some bits set, a single compare per block, not a set of
+// runs); the automaton is exact.
+//
+// Tests: tests/selection/candidate_finders_test.cpp,
+// tests/listing/fast_path_differential_test.cpp.
+#ifndef VARLOK_SELECTION_LITERAL_FINDER_H
+#define VARLOK_SELECTION_LITERAL_FINDER_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/byte_block.h"
+#include "pattern/program.h"
+
+namespace varlok {
+
+// False when no line can hold the literal: a line holds no carriage return,
+// a newline only as its last byte, and under fold no capital letter.
+bool literal_can_occur(const RequiredLiteral& literal, bool fold);
+
+class LiteralFinder {
+ public:
+  LiteralFinder() = default;
+  // For a literal of two bytes or more, searched folded under fold.
+  LiteralFinder(const RequiredLiteral& literal, bool fold);
+
+  // The start of the first occurrence that lies wholly in [begin, end),
+  // carriage returns within it passed over when carriage_returns is set;
+  // end when there is none.
+  const char* find(const char* begin, const char* end, bool carriage_returns) const;
+
+ private:
+  // How the block search tests a byte of the literal: the byte at offset
+  // from the needle's position, with bits set, equals value.
+  struct ByteTest {
+    std::ptrdiff_t offset = 0;
+    unsigned char bits = 0;
+    unsigned char value = 0;
+  };
+  ByteTest byte_test(std::size_t index, bool or_carriage_return) const;
+
+  unsigned char key(unsigned char c) const { return key_of_[c]; }
+  // The keys of sixteen bytes.
+  block::Bytes keys_of(block::Bytes raw) const;
+  // The start of the occurrence whose needle stands at needle, within
+  // [begin, end), or null.
+  template <bool CarriageReturns>
+  const char* occurrence_at(const char* needle, const char* begin, const char* end) const;
+  // The first block (or four) from from on, below to, where the needle and
+  // the second byte agree somewhere: its start, the agreeing positions as
+  // bits and the positions it spans; no bits when fewer than sixteen
+  // positions are left untested, with from at the first of them.
+  struct Hits {
+    const char* from;
+    std::uint64_t bits;
+    std::ptrdiff_t span;
+  };
+  template <bool CarriageReturns>
+  [[gnu::always_inline]] Hits next_hits(const char* from, const char* to) const;
+  // The automaton's run for the candidate whose needle stands at at, in
+  // [clear, end): found is the start of the occurrence that ends first, or
+  // end when the stretch ends first, or null when the automaton is back in
+  // its first state at or after past, with clear moved past the bytes it
+  // has read. For the last positions of a stretch, at is the first of them
+  // and past is end.
+  struct Resume {
+    const char* found;
+    const char* clear;
+  };
+  template <bool CarriageReturns>
+  [[gnu::noinline]] Resume read_from(const char* at, const char* past, const char* clear,
+                                     const char* end) const;
+  // Runs the automaton from its first state at from; the start of the
+  // occurrence that ends first, or end when the stretch ends first, or null
+  // when the automaton is back in its first state at a byte at or after
+  // past, with from moved past that byte.
+  template <bool CarriageReturns>
+  const char* run_automaton(const char*& from, const char* past, const char* end) const;
+  template <bool CarriageReturns>
+  const char* search(const char* begin, const char* end) const;
+
+  std::size_t length_ = 0;
+  std::size_t needle_ = 0;  // the index of the rarest byte
+  bool fold_ = false;
+  unsigned char free_bits_ = 0;
+  ByteTest needle_test_;
+  ByteTest exact_pair_;
+  ByteTest carriage_return_pair_;   // the neighbour, or a carriage return
+  unsigned char key_of_[256] = {};  // each byte's key
+  // The literal's keys, with room for a block read from any of them.
+  unsigned char keys_[RequiredLiteral::kCapacity + 16] = {};
+  unsigned char in_literal_[256] = {};  // 1 for the keys the literal holds
+  // border_[i]: the longest proper prefix of keys_[0..i] that is also its
+  // suffix, the state the automaton falls back to.
+  std::uint16_t border_[RequiredLiteral::kCapacity] = {};
+};
+
+}  // namespace varlok
+
+#endif  // VARLOK_SELECTION_LITERAL_FINDER_H

@@ -1,0 +1,100 @@
+// The selection plan (see selection_plan.h): the one place that chooses a
+// finder and a decider.
+//
+//   "ZIP"              literal "ZIP",   recogniser
+//   "-i z"             one byte 'z' in either case, recogniser
+//   "[QXZ][0-9][A-Z]"  start pairs,     recogniser
+//   "\(a\)\1"          literal "a",     backtracker
+//   ".*"               every line,      recogniser
+//
+// Tests: tests/selection/selection_plan_test.cpp.
+#include "selection/selection_plan.h"
+
+#include <array>
+
+#include "base/find_byte.h"
+#include "base/path_counters.h"
+#include "pattern/match.h"
+#include "pattern/program.h"
+#include "pattern/recogniser.h"
+#include "pattern/required_literal.h"
+#include "selection/line_selection.h"
+
+namespace varlok {
+namespace {
+
+// fold_char as a byte map, for the recogniser to read the line through.
+constexpr auto kFoldMap = [] {
+  std::array<unsigned char, 256> map{};
+  for (unsigned b = 0; b < 256; ++b) {
+    map[b] = static_cast<unsigned char>(fold_char(static_cast<char>(b)));
+  }
+  return map;
+}();
+
+}  // namespace
+
+SelectionPlan plan_selection(bool fold) {
+  set_recogniser_byte_map(fold ? kFoldMap.data() : nullptr);
+  const ProgramFacts& facts = current_program_facts();
+  SelectionPlan plan;
+  plan.fold_ = fold;
+  plan.decider_ =
+      facts.recognisable ? SelectionPlan::Decider::recogniser : SelectionPlan::Decider::backtracker;
+  const RequiredLiteral& literal = facts.literal;
+  // A program that is its literal is decided by the literal's own search
+  // in the line, whatever its length.
+  if (literal.length > 0 && program_is_its_literal(pattern_program)) {
+    plan.decider_ = SelectionPlan::Decider::literal;
+  }
+  if (literal.length > 0 && !literal_can_occur(literal, fold)) {
+    plan.finder_ = SelectionPlan::Finder::no_line;
+  } else if (literal.length == 1) {
+    plan.finder_ = SelectionPlan::Finder::one_byte;
+    plan.byte_finder_ = ByteFinder(literal.text[0], literal.free_bits, fold);
+  } else if (literal.length > 1) {
+    plan.finder_ = SelectionPlan::Finder::literal;
+    plan.literal_finder_ = LiteralFinder(literal, fold);
+  } else if (facts.start_pairs.active) {
+    plan.finder_ = SelectionPlan::Finder::start_pairs;
+    plan.start_pair_finder_ = StartPairFinder(facts.start_pairs);
+  }
+  return plan;
+}
+
+const char* SelectionPlan::next_candidate(const char* begin, const char* end,
+                                          bool carriage_returns) const {
+  switch (finder_) {
+    case Finder::every_line:
+      return begin;
+    case Finder::no_line:
+      return end;
+    case Finder::one_byte:
+      return byte_finder_.find(begin, end);
+    case Finder::literal:
+      return literal_finder_.find(begin, end, carriage_returns);
+    case Finder::start_pairs:
+      return start_pair_finder_.find(begin, end, carriage_returns);
+  }
+  return begin;
+}
+
+bool SelectionPlan::decide(const char* line, std::size_t length) const {
+  if (decider_ == Decider::literal) {
+    count_path(Path::literal_decided);
+    // The search ends at the line's first NUL, as every search does.
+    const char* const end = find_byte(line, line + length, '\0');
+    if (finder_ == Finder::one_byte) return byte_finder_.find(line, end) != end;
+    return finder_ == Finder::literal && literal_finder_.find(line, end, false) != end;
+  }
+  if (decider_ == Decider::recogniser) {
+    count_path(Path::recogniser);
+    return recognise(line, length + 1) != 0;  // the terminator too
+  }
+  count_path(Path::backtracker);
+  // The copy would hold the line's bytes up to its first NUL, where the
+  // search stops anyway: only a folded one is made.
+  return fold_ ? select_line(line, true) : re_exec(line) != 0;
+}
+
+}  // namespace varlok

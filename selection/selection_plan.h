@@ -1,0 +1,75 @@
+// How the listing selects lines, fixed once per run from the compiled
+// program: the -i setting, a candidate finder and a decider, all chosen by
+// plan_selection.
+//
+// Finders, each given a stretch of raw input (carriage returns still in it
+// where the reader says so):
+//   every_line   none: every line is a candidate;
+//   no_line      the required literal cannot stand in any line;
+//   one_byte     a required literal of one byte (ByteFinder);
+//   literal      a required literal of two bytes or more (LiteralFinder);
+//   start_pairs  the pairs that every match begins with (StartPairFinder).
+// Every finder keeps one promise, zero false negatives: a line that can be
+// selected holds a byte at or after the candidate it returns, and when it
+// returns the stretch's end, no line that lies wholly in the stretch can be.
+//
+// Deciders, each given a line as the reader delivers it:
+//   literal      a program that is its literal and nothing else: the line
+//                holds it (the finder's own search, on the line);
+//   recogniser   every other program without a back reference (pattern/recogniser.h),
+//                reading the line through the fold map under -i;
+//   backtracker  re_exec, on the line itself, or under -i on a folded copy.
+//
+//   SelectionPlan plan = prepare_pattern(pattern, fold);
+//   const char* c = plan.next_candidate(window.begin, window.end, crs);
+//   ... read the line that holds c ...  plan.decide(line, length)
+//
+// Tests: tests/selection/selection_plan_test.cpp,
+// tests/listing/fast_path_differential_test.cpp.
+#ifndef VARLOK_SELECTION_SELECTION_PLAN_H
+#define VARLOK_SELECTION_SELECTION_PLAN_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "selection/byte_finder.h"
+#include "selection/literal_finder.h"
+#include "selection/start_pair_finder.h"
+
+namespace varlok {
+
+class SelectionPlan {
+ public:
+  enum class Finder : std::uint8_t { every_line, no_line, one_byte, literal, start_pairs };
+  enum class Decider : std::uint8_t { literal, recogniser, backtracker };
+
+  // The start of the first candidate in [begin, end), or end (see above).
+  const char* next_candidate(const char* begin, const char* end, bool carriage_returns) const;
+  // True when the line (length bytes, NUL bytes included, and its
+  // terminator) is selected.
+  bool decide(const char* line, std::size_t length) const;
+
+  // False when every line is a candidate: the loop then need not ask.
+  bool passes_lines_over() const { return finder_ != Finder::every_line; }
+  bool fold() const { return fold_; }
+  Finder finder() const { return finder_; }
+  Decider decider() const { return decider_; }
+
+ private:
+  friend SelectionPlan plan_selection(bool fold);
+
+  bool fold_ = false;
+  Finder finder_ = Finder::every_line;
+  Decider decider_ = Decider::backtracker;
+  ByteFinder byte_finder_;
+  LiteralFinder literal_finder_;
+  StartPairFinder start_pair_finder_;
+};
+
+// The plan for the program now compiled, searched folded under fold. Sets
+// the recogniser's byte map to match.
+SelectionPlan plan_selection(bool fold);
+
+}  // namespace varlok
+
+#endif  // VARLOK_SELECTION_SELECTION_PLAN_H

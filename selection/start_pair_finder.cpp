@@ -1,0 +1,30 @@
+// The start-pair finder (see start_pair_finder.h).
+//
+// Tests: tests/selection/candidate_finders_test.cpp.
+#include "selection/start_pair_finder.h"
+
+#include "base/byte_runs.h"
+#include "pattern/start_pairs.h"
+
+namespace varlok {
+
+StartPairFinder::StartPairFinder(const StartPairs& pairs)
+    : pairs_(pairs), past_carriage_returns_(pairs) {
+  ByteRuns& second = past_carriage_returns_.second;
+  if (second.count == ByteRuns::kRuns) {
+    past_carriage_returns_.active = false;
+    return;
+  }
+  // A run of one value, in the form every run of the set is tested in.
+  const auto value = static_cast<unsigned>(('\r' & second.mask[0]) | second.case_bit[0]);
+  set_run(second, second.count, value, value);
+  ++second.count;
+}
+
+const char* StartPairFinder::find(const char* begin, const char* end, bool carriage_returns) const {
+  if (!carriage_returns) return find_start_pair(pairs_, begin, end);
+  if (!past_carriage_returns_.active) return begin;
+  return find_start_pair(past_carriage_returns_, begin, end);
+}
+
+}  // namespace varlok

@@ -1,0 +1,94 @@
+// Tests for selection/selection_plan.cpp: the finder and decider that each
+// kind of program gets, and that the plan's decision is the rule's
+// (select_line) on lines of every kind, by every decider.
+#include "selection/selection_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pattern/program.h"
+#include "selection/line_selection.h"
+
+namespace varlok {
+namespace {
+
+class SelectionPlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_pattern_engine(); }
+  void TearDown() override { reset_pattern_engine(); }
+  SelectionPlan prepare(const std::string& pattern, bool fold) {
+    pattern_text_ = pattern;
+    return prepare_pattern(pattern_text_.data(), fold);
+  }
+  std::string pattern_text_;
+};
+
+using F = SelectionPlan::Finder;
+using D = SelectionPlan::Decider;
+
+TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
+  const struct {
+    const char* pattern;
+    bool fold;
+    F finder;
+    D decider;
+  } cases[] = {
+      {"ZIP", false, F::literal, D::literal},  // the program is its literal
+      {"zip", true, F::literal, D::literal},
+      {"Z\\(I\\)P", false, F::literal, D::literal},
+      {"Z", false, F::one_byte, D::literal},
+      {"q", true, F::one_byte, D::literal},  // both cases in one pass
+      {"^ZIP", false, F::literal, D::recogniser},
+      {"ZIP\\>", false, F::literal, D::recogniser},
+      {"x[0-9]", true, F::one_byte, D::recogniser},
+      {"a[#]", false, F::literal, D::recogniser},  // a class of one member joins the literal
+      {"[#]", false, F::one_byte, D::recogniser},
+      {"[QXZ][0-9][A-Z]", false, F::start_pairs, D::recogniser},
+      {"[qxz][0-9][a-z]", true, F::start_pairs, D::recogniser},
+      {".*", false, F::every_line, D::recogniser},
+      {"[^,]*", false, F::every_line, D::recogniser},
+      {"\\(a\\)\\1", false, F::one_byte, D::backtracker},
+      {"\\(ZI\\)P\\1", false, F::literal, D::backtracker},
+      {"\\(.\\)\\1", false, F::every_line, D::backtracker},
+      {"a\nb", false, F::no_line, D::literal},  // a newline ends every line
+      {"\r", false, F::no_line, D::literal},    // the reader drops carriage returns
+      {"a*\r", false, F::no_line, D::recogniser},
+      {"[ab", false, F::every_line, D::backtracker},  // a compile error: the empty program
+  };
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    const SelectionPlan plan = prepare(c.pattern, c.fold);
+    EXPECT_EQ(plan.finder(), c.finder) << c.pattern;
+    EXPECT_EQ(plan.decider(), c.decider) << c.pattern;
+    EXPECT_EQ(plan.fold(), c.fold) << c.pattern;
+    EXPECT_EQ(plan.passes_lines_over(), c.finder != F::every_line) << c.pattern;
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+// decide gives select_line's answer: by the literal's search, the
+// recogniser and the backtracker, folded and not, on lines with capitals,
+// bytes over 127, a NUL inside, and a 255-character piece without its
+// newline.
+TEST_F(SelectionPlanTest, DecisionsAreTheRules) {
+  const std::string lines[] = {"\"A:\",\"D/\",\"PK.ZIP\",1,2,8,3,\"x\"\n",
+                               "pk.zip archive\n",
+                               "Zip\xC1\xE1 zz\n",
+                               std::string("ab\0ZIP\n", 7),
+                               std::string(252, 'a') + "ZIP",
+                               "ZZ\n"};
+  for (const char* pattern :
+       {"zip", "ZIP", "Z", "\\(Z\\)\\1", "\\<zip\\>", "[\xE1]", "ip$", ".*"}) {
+    for (bool fold : {false, true}) {
+      const SelectionPlan plan = prepare(pattern, fold);
+      for (const std::string& line : lines) {
+        EXPECT_EQ(plan.decide(line.c_str(), line.size()), select_line(line.c_str(), fold))
+            << "pattern " << pattern << " fold " << fold << " line " << line.c_str();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varlok
