@@ -8,6 +8,7 @@
 // Tests: tests/pattern/recogniser_differential_test.cpp.
 #include "pattern/recogniser.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -49,22 +50,30 @@ constexpr std::size_t kBlockBytes = block::kBlockSize;
 // More start runs than this cost the skip more than a byte at a time.
 constexpr unsigned kStartRuns = 4;
 
-// True when one of the sixteen bytes from s is a start byte or the
-// terminator.
-bool block_has_start(const RecogniserTables& t, const unsigned char* s) {
+// The lanes of the sixteen bytes from s that may be a start byte (the runs
+// hold a superset of them) or are the terminator, as bits.
+std::uint32_t start_lanes(const RecogniserTables& t, const unsigned char* s) {
   const auto* p = reinterpret_cast<const char*>(s);
   return block::mask_bits(lanes_in_runs(t.start_runs, p) |
-                          (block::load_block(p) == block::Bytes{})) != 0;
+                          (block::load_block(p) == block::Bytes{}));
 }
 
 // The first start byte or terminator from s on (Bounded: end, when it
 // comes first, stands for the terminator). Below block_end sixteen bytes may
-// be read at once.
+// be read at once; a lane the runs let through is then looked up in
+// t.starts, so that the search goes on by blocks past a byte that is not a
+// start.
 template <bool Bounded>
 const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s,
                                 const unsigned char* end, const unsigned char* block_end) {
   if (t.start_runs.count != 0) {
-    while (s < block_end && !block_has_start(t, s)) s += kBlockBytes;
+    for (; s < block_end; s += kBlockBytes) {
+      for (std::uint32_t lanes = start_lanes(t, s); lanes != 0; lanes &= lanes - 1) {
+        const unsigned char* const hit = s + std::countr_zero(lanes);
+        if (Bounded && hit >= end) return end;
+        if (t.starts[*hit] != 0) return hit;
+      }
+    }
   }
   // A block with no start byte may have carried s past end.
   if (Bounded && s > end) return end;
