@@ -117,9 +117,10 @@ struct RecogniserTables {
   // state is live, the pass skips the other bytes.
   unsigned char starts[256];
   bool later_starts;  // a byte other than the terminator is a start byte
-  // The only start byte other than the terminator, or 0 when there are more
-  // (or none): the skip is then a strchr.
-  unsigned char single_start;
+  // The start bytes other than the terminator when there are at most three
+  // (a letter in both cases, say), as a string; empty when there are more
+  // or none. The skip is then a strchr, or a strpbrk.
+  char few_starts[4];
   // The start bytes other than the terminator, or a few more, as runs of
   // values (base/byte_runs.h) for the skip to test sixteen bytes at a time;
   // count 0 when they need too many.

@@ -108,8 +108,10 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
       // Nothing live: no match can start before the next start byte, or
       // ever, when the program has none past the first position.
       if (!t.later_starts) return 0;
-      if (!Bounded && t.single_start != 0) {
-        const char* hit = std::strchr(reinterpret_cast<const char*>(s + 1), t.single_start);
+      if (!Bounded && t.few_starts[0] != '\0') {
+        const char* const from = reinterpret_cast<const char*>(s + 1);
+        const char* const hit = t.few_starts[1] == '\0' ? std::strchr(from, t.few_starts[0])
+                                                         : std::strpbrk(from, t.few_starts);
         if (hit == nullptr) return 0;  // the terminator, with nothing live
         s = reinterpret_cast<const unsigned char*>(hit);
       } else {
@@ -171,10 +173,10 @@ void note_start_bytes(RecogniserTables& t) {
   unsigned count = 0;
   for (unsigned b = 1; b < 256; ++b) {
     if (t.starts[b] == 0) continue;
+    if (count < sizeof t.few_starts - 1) t.few_starts[count] = static_cast<char>(b);
     ++count;
-    t.single_start = static_cast<unsigned char>(b);
   }
-  if (count != 1) t.single_start = 0;
+  t.few_starts[count < sizeof t.few_starts ? count : 0] = '\0';
   bool set[256];
   for (unsigned b = 0; b < 256; ++b) set[b] = b != 0 && t.starts[b] != 0;
   hold_as_runs(set, kStartRuns, 256, t.start_runs);
@@ -220,7 +222,6 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
   for (auto& moves : t.moves) std::memset(moves, 0, t.words * sizeof moves[0]);
   std::memset(t.passable, 0, sizeof t.passable);
   t.later_starts = false;
-  t.single_start = 0;
   t.bol_led = program[0] == OP_BOL;
   const auto read = [byte_map](unsigned b) {
     return byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
