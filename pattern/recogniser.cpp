@@ -111,7 +111,7 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
       if (!Bounded && t.few_starts[0] != '\0') {
         const char* const from = reinterpret_cast<const char*>(s + 1);
         const char* const hit = t.few_starts[1] == '\0' ? std::strchr(from, t.few_starts[0])
-                                                         : std::strpbrk(from, t.few_starts);
+                                                        : std::strpbrk(from, t.few_starts);
         if (hit == nullptr) return 0;  // the terminator, with nothing live
         s = reinterpret_cast<const unsigned char*>(hit);
       } else {
