@@ -70,6 +70,11 @@ inline bool in_runs(const ByteRuns& runs, unsigned char c) {
   return false;
 }
 
+// The first position of [from, to) whose byte is in the set, or to: sixteen
+// lanes at a time, the last few bytes one at a time. Reads only bytes in
+// [from, to).
+const char* find_in_runs(const ByteRuns& runs, const char* from, const char* to);
+
 // Holds a superset of set in runs: the runs of its bytes as they are, of
 // their low seven bits, or of those with the case bit set too, whichever
 // needs the fewest, the more exact form first; while there are more than

@@ -145,6 +145,15 @@ struct StartPairs {
   ByteRuns second;
 };
 
+// A set of bytes of which every match takes one (pattern/required_bytes.h):
+// those of the one-character item that takes the fewest. Not active when
+// every item takes too many for a search to pay.
+struct RequiredBytes {
+  bool active;
+  bool leads;  // the item may take a match's first byte
+  ByteRuns runs;
+};
+
 struct ProgramFacts {
   bool current = false;  // derived from the program now in pattern_program
   // Every instruction up to the program's OP_END is one the matcher runs
@@ -157,7 +166,8 @@ struct ProgramFacts {
   // after it, so that the group is still open where the reference runs.
   unsigned char reference_in_open_group[kProgramSize] = {};
   RecogniserTables recogniser{};
-  StartPairs start_pairs{};  // when recognisable
+  StartPairs start_pairs{};        // when recognisable
+  RequiredBytes required_bytes{};  // when recognisable
 };
 extern ProgramFacts program_facts;
 
