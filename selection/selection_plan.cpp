@@ -114,8 +114,8 @@ bool SelectionPlan::decide(const char* line, std::size_t length) const {
   if (decider_ == Decider::literal) {
     count_path(Path::literal_decided);
     // The search ends at the line's first NUL, as every search does.
+    if (finder_ == Finder::one_byte) return byte_finder_.in_text(line);
     const char* const end = find_byte(line, line + length, '\0');
-    if (finder_ == Finder::one_byte) return byte_finder_.find(line, end) != end;
     return finder_ == Finder::literal && literal_finder_.find(line, end, false) != end;
   }
   if (decider_ == Decider::recogniser) {
