@@ -1,7 +1,7 @@
 // A set of byte values as a few runs of consecutive values, tested sixteen
 // bytes at a time: the kernel behind every skip that looks for "a byte of
-// this set" in a block (the recogniser's start bytes, the first and second
-// bytes of the start pairs).
+// this set" in a block (the first and second bytes of the start pairs, the
+// required bytes).
 //
 //   set {'Q', 'X'..'Z'}: runs Q..Q and X..Z; lanes_in_runs on "AXBQ..." sets
 //   lanes 1 and 3

@@ -119,12 +119,9 @@ struct RecogniserTables {
   bool later_starts;  // a byte other than the terminator is a start byte
   // The start bytes other than the terminator when there are at most three
   // (a letter in both cases, say), as a string; empty when there are more
-  // or none. The skip is then a strchr, or a strpbrk.
+  // or none. The skip is then a strchr, or a strpbrk; else a byte at a
+  // time.
   char few_starts[4];
-  // The start bytes other than the terminator, or a few more, as runs of
-  // values (base/byte_runs.h) for the skip to test sixteen bytes at a time;
-  // count 0 when they need too many.
-  ByteRuns start_runs;
   unsigned end_word;  // the OP_END state: bit end_bit of word end_word
   std::uint64_t end_bit;
   bool context_free;  // the same passable mask at every boundary

@@ -8,13 +8,10 @@
 // Tests: tests/pattern/recogniser_differential_test.cpp.
 #include "pattern/recogniser.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
-#include "base/byte_block.h"
-#include "base/byte_runs.h"
 #include "pattern/instruction_rules.h"
 #include "pattern/state_set.h"
 
@@ -46,52 +43,17 @@ bool holds_end(const StateSet<W>& live, const RecogniserTables& t) {
   return has_state(live, t.end_word, t.end_bit);
 }
 
-constexpr std::size_t kBlockBytes = block::kBlockSize;
-// More start runs than this cost the skip more than a byte at a time.
-constexpr unsigned kStartRuns = 4;
-
-// The lanes of the sixteen bytes from s that may be a start byte (the runs
-// hold a superset of them) or are the terminator, as bits.
-std::uint32_t start_lanes(const RecogniserTables& t, const unsigned char* s) {
-  const auto* p = reinterpret_cast<const char*>(s);
-  return block::mask_bits(lanes_in_runs(t.start_runs, p) |
-                          (block::load_block(p) == block::Bytes{}));
-}
-
-// The first start byte or terminator from s on (Bounded: end, when it
-// comes first, stands for the terminator). Below block_end sixteen bytes may
-// be read at once; a lane the runs let through is then looked up in
-// t.starts, so that the search goes on by blocks past a byte that is not a
-// start.
-template <bool Bounded>
-const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s,
-                                const unsigned char* end, const unsigned char* block_end) {
-  if (t.start_runs.count != 0) {
-    for (; s < block_end; s += kBlockBytes) {
-      for (std::uint32_t lanes = start_lanes(t, s); lanes != 0; lanes &= lanes - 1) {
-        const unsigned char* const hit = s + std::countr_zero(lanes);
-        if (Bounded && hit >= end) return end;
-        if (t.starts[*hit] != 0) return hit;
-      }
-    }
-  }
-  // A block with no start byte may have carried s past end.
-  if (Bounded && s > end) return end;
-  while ((!Bounded || s != end) && t.starts[*s] == 0) ++s;
+// The first start byte or terminator from s on.
+const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s) {
+  while (t.starts[*s] == 0) ++s;
   return s;
 }
 
 // The pass over W words of states, with the passable mask of each boundary
 // looked up by its context, or (ContextFree) the same one everywhere.
-// Bounded: the subject ends at end (or at a NUL before it), whose byte is
-// never read. The skip may read sixteen bytes at once below block_end.
-template <std::size_t W, bool ContextFree, bool Bounded>
-int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
-        const unsigned char* block_end) {
-  const auto byte_at = [end](const unsigned char* p) -> unsigned char {
-    return Bounded && p == end ? '\0' : *p;
-  };
-  unsigned char c = byte_at(s);
+template <std::size_t W, bool ContextFree>
+int run(const RecogniserTables& t, const unsigned char* s) {
+  unsigned char c = *s;
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
   StateSet<W> live = start_state<W>();
   unsigned before = kAtStart;
@@ -103,21 +65,21 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
     if (c == '\0') return 0;
     live = after_byte(live, t.moves[c]);
     const unsigned char taken = c;
-    c = byte_at(++s);
+    c = *++s;
     if (!any_state(live) && t.starts[c] == 0) {
       // Nothing live: no match can start before the next start byte, or
       // ever, when the program has none past the first position.
       if (!t.later_starts) return 0;
-      if (!Bounded && t.few_starts[0] != '\0') {
+      if (t.few_starts[0] != '\0') {
         const char* const from = reinterpret_cast<const char*>(s + 1);
         const char* const hit = t.few_starts[1] == '\0' ? std::strchr(from, t.few_starts[0])
                                                         : std::strpbrk(from, t.few_starts);
         if (hit == nullptr) return 0;  // the terminator, with nothing live
         s = reinterpret_cast<const unsigned char*>(hit);
       } else {
-        s = next_start<Bounded>(t, s + 1, end, block_end);
+        s = next_start(t, s + 1);
       }
-      c = byte_at(s);
+      c = *s;
     }
     if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
     live.word(0) |= c != '\0' ? 1u : 0u;  // a new start at every character
@@ -126,7 +88,7 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
       // so every further byte of its run does too: on to the run's last
       // byte, which is taken as usual.
       if (c == taken && same_states(live, entering)) {
-        while ((!Bounded || s + 1 != end) && s[1] == c) ++s;
+        while (s[1] == c) ++s;
       }
     }
   }
@@ -134,23 +96,11 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
 
 // run for a program of more than one word of states, kept out of line so
 // that the one-word pass, inlined where it is asked, stays as lean as it is.
-template <bool Bounded>
-[[gnu::noinline]] int run_several_words(const RecogniserTables& t, const unsigned char* s,
-                                        const unsigned char* end, const unsigned char* block_end) {
+[[gnu::noinline]] int run_several_words(const RecogniserTables& t, const unsigned char* s) {
   return with_word_count(t.words, [&](auto words) {
     constexpr std::size_t kWords = decltype(words)::value;
-    return t.context_free ? run<kWords, true, Bounded>(t, s, end, block_end)
-                          : run<kWords, false, Bounded>(t, s, end, block_end);
+    return t.context_free ? run<kWords, true>(t, s) : run<kWords, false>(t, s);
   });
-}
-
-// run with the word count of the tables.
-template <bool Bounded>
-int run_by_words(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
-                 const unsigned char* block_end) {
-  if (t.words != 1) return run_several_words<Bounded>(t, s, end, block_end);
-  return t.context_free ? run<1, true, Bounded>(t, s, end, block_end)
-                        : run<1, false, Bounded>(t, s, end, block_end);
 }
 
 // Fills t.starts. A match starts at a position past the first only when the
@@ -177,9 +127,6 @@ void note_start_bytes(RecogniserTables& t) {
     ++count;
   }
   t.few_starts[count < sizeof t.few_starts ? count : 0] = '\0';
-  bool set[256];
-  for (unsigned b = 0; b < 256; ++b) set[b] = b != 0 && t.starts[b] != 0;
-  hold_as_runs(set, kStartRuns, 256, t.start_runs);
 }
 
 // Fills t.first_start_matches: the start state, passed on by the first
@@ -270,31 +217,12 @@ void set_recogniser_byte_map(const unsigned char* map) {
   derive_program_facts();
 }
 
-int recognise(const char* subject, std::size_t readable) {
+int recognise(const char* subject) {
   const RecogniserTables& t = program_facts.recogniser;
   if (t.first_start_matches) return t.bol_led || *subject != '\0' ? 1 : 0;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
-  const unsigned char* block_end = readable >= kBlockBytes ? s + readable - (kBlockBytes - 1) : s;
-  return run_by_words<false>(t, s, nullptr, block_end);
-}
-
-namespace {
-
-// Where, from s, sixteen bytes may be read at once when those up to
-// readable_end may be read.
-const unsigned char* block_end_for(const unsigned char* s, const unsigned char* readable_end) {
-  const auto readable = static_cast<std::size_t>(readable_end - s);
-  return readable >= kBlockBytes ? readable_end - (kBlockBytes - 1) : s;
-}
-
-}  // namespace
-
-int recognise_until(const char* subject, const char* end, const char* readable_end) {
-  const RecogniserTables& t = program_facts.recogniser;
-  const auto* s = reinterpret_cast<const unsigned char*>(subject);
-  const auto* e = reinterpret_cast<const unsigned char*>(end);
-  return run_by_words<true>(t, s, e,
-                            block_end_for(s, reinterpret_cast<const unsigned char*>(readable_end)));
+  if (t.words != 1) return run_several_words(t, s);
+  return t.context_free ? run<1, true>(t, s) : run<1, false>(t, s);
 }
 
 }  // namespace varlok

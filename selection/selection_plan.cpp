@@ -120,7 +120,7 @@ bool SelectionPlan::decide(const char* line, std::size_t length) const {
   }
   if (decider_ == Decider::recogniser) {
     count_path(Path::recogniser);
-    return recognise(line, length + 1) != 0;  // the terminator too
+    return recognise(line) != 0;
   }
   count_path(Path::backtracker);
   // The copy would hold the line's bytes up to its first NUL, where the
