@@ -6,7 +6,21 @@
 // Tests: tests/base/byte_runs_test.cpp.
 #include "base/byte_runs.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
 namespace varlok {
+
+const char* find_in_runs(const ByteRuns& runs, const char* from, const char* to) {
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
+  for (; to - from >= kStep; from += kStep) {
+    const std::uint32_t in = block::mask_bits(lanes_in_runs(runs, from));
+    if (in != 0) return from + std::countr_zero(in);
+  }
+  while (from != to && !in_runs(runs, static_cast<unsigned char>(*from))) ++from;
+  return from;
+}
 
 bool hold_as_runs(const bool (&set)[256], unsigned most_runs, unsigned most_values,
                   ByteRuns& runs) {

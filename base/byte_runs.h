@@ -1,7 +1,7 @@
 // A set of byte values as a few runs of consecutive values, tested sixteen
 // bytes at a time: the kernel behind every skip that looks for "a byte of
-// this set" in a block (the recogniser's start bytes, the first and second
-// bytes of the start pairs).
+// this set" in a block (the first and second bytes of the start pairs, the
+// required bytes).
 //
 //   set {'Q', 'X'..'Z'}: runs Q..Q and X..Z; lanes_in_runs on "AXBQ..." sets
 //   lanes 1 and 3
@@ -69,6 +69,11 @@ inline bool in_runs(const ByteRuns& runs, unsigned char c) {
   }
   return false;
 }
+
+// The first position of [from, to) whose byte is in the set, or to: sixteen
+// lanes at a time, the last few bytes one at a time. Reads only bytes in
+// [from, to).
+const char* find_in_runs(const ByteRuns& runs, const char* from, const char* to);
 
 // Holds a superset of set in runs: the runs of its bytes as they are, of
 // their low seven bits, or of those with the case bit set too, whichever

@@ -10,8 +10,12 @@
 #ifndef VARLOK_BASE_FIND_BYTE_H
 #define VARLOK_BASE_FIND_BYTE_H
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#include "base/byte_block.h"
 
 namespace varlok {
 
@@ -22,8 +26,18 @@ inline const char* find_byte(const char* from, const char* to, unsigned char c) 
 }
 
 // The start of the line that holds at: just past the last newline before
-// it, but not before from.
+// it, but not before from. Looks back sixteen bytes at a time while that
+// many lie between from and at, once the byte just before at is no newline
+// (a candidate at a line's start, the usual case for some patterns).
 inline const char* line_start(const char* from, const char* at) {
+  if (at == from || at[-1] == '\n') return at;
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
+  block::Bytes newlines;
+  std::memset(&newlines, '\n', sizeof newlines);
+  for (; at - from >= kStep; at -= kStep) {
+    const std::uint32_t found = block::mask_bits(block::load_block(at - kStep) == newlines);
+    if (found != 0) return at - kStep + std::bit_width(found);
+  }
   while (at > from && at[-1] != '\n') --at;
   return at;
 }

@@ -129,16 +129,7 @@ struct FoldChecks {
 inline const char* check_recogniser(const char* subject, std::size_t length, int result,
                                     FoldChecks& folds) {
   if (!recogniser_holds_program()) return nullptr;
-  if (recognise(subject) != result || recognise(subject, length + 1) != result) {
-    return "recogniser and re_exec disagree";
-  }
-  // In place: the subject followed by more bytes, which end it unread.
-  const std::string more = std::string(subject, length) + "ab Z9x$\n";
-  const std::unique_ptr<char[]> buffer =
-      exact_copy(reinterpret_cast<const std::uint8_t*>(more.data()), more.size());
-  if (recognise_until(buffer.get(), buffer.get() + length, buffer.get() + more.size()) != result) {
-    return "recogniser in place and re_exec disagree";
-  }
+  if (recognise(subject) != result) return "recogniser and re_exec disagree";
   const StartPairs& pairs = current_program_facts().start_pairs;
   const char* const searched_end = subject + std::strlen(subject);
   if (result != 0 && pairs.active &&
@@ -172,14 +163,8 @@ inline const char* check_folded(FoldChecks& folds) {
 inline const char* search_both_ways(const char* subject, std::size_t length,
                                     const ProgramShape& shape, FoldChecks& folds) {
   if (!within_budget(length, shape.closures)) {
-    if (!recogniser_holds_program()) return nullptr;
-    const std::unique_ptr<char[]> buffer =
-        exact_copy(reinterpret_cast<const std::uint8_t*>(subject), length);
-    const int alone = recognise(subject);
-    if (recognise(subject, length + 1) != alone ||
-        recognise_until(buffer.get(), buffer.get() + length, buffer.get() + length + 1) != alone) {
-      return "the recogniser's entries disagree";
-    }
+    // Too long for the backtracker: the pass still runs, for the sanitizers.
+    if (recogniser_holds_program()) recognise(subject);
     return nullptr;
   }
   const int result = re_exec(subject);

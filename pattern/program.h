@@ -117,13 +117,11 @@ struct RecogniserTables {
   // state is live, the pass skips the other bytes.
   unsigned char starts[256];
   bool later_starts;  // a byte other than the terminator is a start byte
-  // The only start byte other than the terminator, or 0 when there are more
-  // (or none): the skip is then a strchr.
-  unsigned char single_start;
-  // The start bytes other than the terminator, or a few more, as runs of
-  // values (base/byte_runs.h) for the skip to test sixteen bytes at a time;
-  // count 0 when they need too many.
-  ByteRuns start_runs;
+  // The start bytes other than the terminator when there are at most three
+  // (a letter in both cases, say), as a string; empty when there are more
+  // or none. The skip is then a strchr, or a strpbrk; else a byte at a
+  // time.
+  char few_starts[4];
   unsigned end_word;  // the OP_END state: bit end_bit of word end_word
   std::uint64_t end_bit;
   bool context_free;  // the same passable mask at every boundary
@@ -144,6 +142,15 @@ struct StartPairs {
   ByteRuns second;
 };
 
+// A set of bytes of which every match takes one (pattern/required_bytes.h):
+// those of the one-character item that takes the fewest. Not active when
+// every item takes too many for a search to pay.
+struct RequiredBytes {
+  bool active;
+  bool leads;  // the item may take a match's first byte
+  ByteRuns runs;
+};
+
 struct ProgramFacts {
   bool current = false;  // derived from the program now in pattern_program
   // Every instruction up to the program's OP_END is one the matcher runs
@@ -156,7 +163,8 @@ struct ProgramFacts {
   // after it, so that the group is still open where the reference runs.
   unsigned char reference_in_open_group[kProgramSize] = {};
   RecogniserTables recogniser{};
-  StartPairs start_pairs{};  // when recognisable
+  StartPairs start_pairs{};        // when recognisable
+  RequiredBytes required_bytes{};  // when recognisable
 };
 extern ProgramFacts program_facts;
 

@@ -9,6 +9,7 @@
 
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
+#include "pattern/required_bytes.h"
 #include "pattern/required_literal.h"
 #include "pattern/start_pairs.h"
 
@@ -68,6 +69,8 @@ void derive_program_facts() {
   facts.recognisable = facts.valid && !facts.has_back_reference && program[0] != OP_END &&
                        build_recogniser_tables(program, recogniser_byte_map, facts.recogniser);
   facts.start_pairs = facts.recognisable ? derive_start_pairs(facts.recogniser) : StartPairs{};
+  facts.required_bytes =
+      facts.recognisable ? derive_required_bytes(facts.recogniser) : RequiredBytes{};
   facts.current = true;
 }
 

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "base/byte_block.h"
-#include "base/byte_runs.h"
 #include "pattern/instruction_rules.h"
 #include "pattern/state_set.h"
 
@@ -45,44 +43,17 @@ bool holds_end(const StateSet<W>& live, const RecogniserTables& t) {
   return has_state(live, t.end_word, t.end_bit);
 }
 
-constexpr std::size_t kBlockBytes = block::kBlockSize;
-// More start runs than this cost the skip more than a byte at a time.
-constexpr unsigned kStartRuns = 4;
-
-// True when one of the sixteen bytes from s is a start byte or the
-// terminator.
-bool block_has_start(const RecogniserTables& t, const unsigned char* s) {
-  const auto* p = reinterpret_cast<const char*>(s);
-  return block::mask_bits(lanes_in_runs(t.start_runs, p) |
-                          (block::load_block(p) == block::Bytes{})) != 0;
-}
-
-// The first start byte or terminator from s on (Bounded: end, when it
-// comes first, stands for the terminator). Below block_end sixteen bytes may
-// be read at once.
-template <bool Bounded>
-const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s,
-                                const unsigned char* end, const unsigned char* block_end) {
-  if (t.start_runs.count != 0) {
-    while (s < block_end && !block_has_start(t, s)) s += kBlockBytes;
-  }
-  // A block with no start byte may have carried s past end.
-  if (Bounded && s > end) return end;
-  while ((!Bounded || s != end) && t.starts[*s] == 0) ++s;
+// The first start byte or terminator from s on.
+const unsigned char* next_start(const RecogniserTables& t, const unsigned char* s) {
+  while (t.starts[*s] == 0) ++s;
   return s;
 }
 
 // The pass over W words of states, with the passable mask of each boundary
 // looked up by its context, or (ContextFree) the same one everywhere.
-// Bounded: the subject ends at end (or at a NUL before it), whose byte is
-// never read. The skip may read sixteen bytes at once below block_end.
-template <std::size_t W, bool ContextFree, bool Bounded>
-int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
-        const unsigned char* block_end) {
-  const auto byte_at = [end](const unsigned char* p) -> unsigned char {
-    return Bounded && p == end ? '\0' : *p;
-  };
-  unsigned char c = byte_at(s);
+template <std::size_t W, bool ContextFree>
+int run(const RecogniserTables& t, const unsigned char* s) {
+  unsigned char c = *s;
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
   StateSet<W> live = start_state<W>();
   unsigned before = kAtStart;
@@ -94,19 +65,21 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
     if (c == '\0') return 0;
     live = after_byte(live, t.moves[c]);
     const unsigned char taken = c;
-    c = byte_at(++s);
+    c = *++s;
     if (!any_state(live) && t.starts[c] == 0) {
       // Nothing live: no match can start before the next start byte, or
       // ever, when the program has none past the first position.
       if (!t.later_starts) return 0;
-      if (!Bounded && t.single_start != 0) {
-        const char* hit = std::strchr(reinterpret_cast<const char*>(s + 1), t.single_start);
+      if (t.few_starts[0] != '\0') {
+        const char* const from = reinterpret_cast<const char*>(s + 1);
+        const char* const hit = t.few_starts[1] == '\0' ? std::strchr(from, t.few_starts[0])
+                                                        : std::strpbrk(from, t.few_starts);
         if (hit == nullptr) return 0;  // the terminator, with nothing live
         s = reinterpret_cast<const unsigned char*>(hit);
       } else {
-        s = next_start<Bounded>(t, s + 1, end, block_end);
+        s = next_start(t, s + 1);
       }
-      c = byte_at(s);
+      c = *s;
     }
     if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
     live.word(0) |= c != '\0' ? 1u : 0u;  // a new start at every character
@@ -115,7 +88,7 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
       // so every further byte of its run does too: on to the run's last
       // byte, which is taken as usual.
       if (c == taken && same_states(live, entering)) {
-        while ((!Bounded || s + 1 != end) && s[1] == c) ++s;
+        while (s[1] == c) ++s;
       }
     }
   }
@@ -123,23 +96,11 @@ int run(const RecogniserTables& t, const unsigned char* s, const unsigned char* 
 
 // run for a program of more than one word of states, kept out of line so
 // that the one-word pass, inlined where it is asked, stays as lean as it is.
-template <bool Bounded>
-[[gnu::noinline]] int run_several_words(const RecogniserTables& t, const unsigned char* s,
-                                        const unsigned char* end, const unsigned char* block_end) {
+[[gnu::noinline]] int run_several_words(const RecogniserTables& t, const unsigned char* s) {
   return with_word_count(t.words, [&](auto words) {
     constexpr std::size_t kWords = decltype(words)::value;
-    return t.context_free ? run<kWords, true, Bounded>(t, s, end, block_end)
-                          : run<kWords, false, Bounded>(t, s, end, block_end);
+    return t.context_free ? run<kWords, true>(t, s) : run<kWords, false>(t, s);
   });
-}
-
-// run with the word count of the tables.
-template <bool Bounded>
-int run_by_words(const RecogniserTables& t, const unsigned char* s, const unsigned char* end,
-                 const unsigned char* block_end) {
-  if (t.words != 1) return run_several_words<Bounded>(t, s, end, block_end);
-  return t.context_free ? run<1, true, Bounded>(t, s, end, block_end)
-                        : run<1, false, Bounded>(t, s, end, block_end);
 }
 
 // Fills t.starts. A match starts at a position past the first only when the
@@ -162,13 +123,10 @@ void note_start_bytes(RecogniserTables& t) {
   unsigned count = 0;
   for (unsigned b = 1; b < 256; ++b) {
     if (t.starts[b] == 0) continue;
+    if (count < sizeof t.few_starts - 1) t.few_starts[count] = static_cast<char>(b);
     ++count;
-    t.single_start = static_cast<unsigned char>(b);
   }
-  if (count != 1) t.single_start = 0;
-  bool set[256];
-  for (unsigned b = 0; b < 256; ++b) set[b] = b != 0 && t.starts[b] != 0;
-  hold_as_runs(set, kStartRuns, 256, t.start_runs);
+  t.few_starts[count < sizeof t.few_starts ? count : 0] = '\0';
 }
 
 // Fills t.first_start_matches: the start state, passed on by the first
@@ -211,7 +169,6 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
   for (auto& moves : t.moves) std::memset(moves, 0, t.words * sizeof moves[0]);
   std::memset(t.passable, 0, sizeof t.passable);
   t.later_starts = false;
-  t.single_start = 0;
   t.bol_led = program[0] == OP_BOL;
   const auto read = [byte_map](unsigned b) {
     return byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
@@ -260,31 +217,12 @@ void set_recogniser_byte_map(const unsigned char* map) {
   derive_program_facts();
 }
 
-int recognise(const char* subject, std::size_t readable) {
+int recognise(const char* subject) {
   const RecogniserTables& t = program_facts.recogniser;
   if (t.first_start_matches) return t.bol_led || *subject != '\0' ? 1 : 0;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
-  const unsigned char* block_end = readable >= kBlockBytes ? s + readable - (kBlockBytes - 1) : s;
-  return run_by_words<false>(t, s, nullptr, block_end);
-}
-
-namespace {
-
-// Where, from s, sixteen bytes may be read at once when those up to
-// readable_end may be read.
-const unsigned char* block_end_for(const unsigned char* s, const unsigned char* readable_end) {
-  const auto readable = static_cast<std::size_t>(readable_end - s);
-  return readable >= kBlockBytes ? readable_end - (kBlockBytes - 1) : s;
-}
-
-}  // namespace
-
-int recognise_until(const char* subject, const char* end, const char* readable_end) {
-  const RecogniserTables& t = program_facts.recogniser;
-  const auto* s = reinterpret_cast<const unsigned char*>(subject);
-  const auto* e = reinterpret_cast<const unsigned char*>(end);
-  return run_by_words<true>(t, s, e,
-                            block_end_for(s, reinterpret_cast<const unsigned char*>(readable_end)));
+  if (t.words != 1) return run_several_words(t, s);
+  return t.context_free ? run<1, true>(t, s) : run<1, false>(t, s);
 }
 
 }  // namespace varlok

@@ -63,18 +63,7 @@ inline bool recogniser_holds_program() {
 }
 
 // re_exec's result for the mapped subject, when recogniser_holds_program().
-// readable: how many bytes from subject on may be read (the bytes up to the
-// terminator at least; 0 for just those), so that the pass can look at
-// several at once.
-int recognise(const char* subject, std::size_t readable = 0);
-
-// The same for the subject [subject, end) that lies in a larger buffer: end
-// stands for the terminator and is never read as one (a NUL before it ends
-// the subject as usual). Every byte up to readable_end (at or after end)
-// may be read.
-//
-//   buffer "ab\ncd\n", end at "cd": decides the subject "ab\n" alone
-int recognise_until(const char* subject, const char* end, const char* readable_end);
+int recognise(const char* subject);
 
 }  // namespace varlok
 

@@ -4,6 +4,7 @@
 #include "selection/byte_finder.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +18,15 @@ ByteFinder::ByteFinder(unsigned char byte, unsigned char free_bits, bool fold) {
   free_bits_ =
       static_cast<unsigned char>(free_bits | (fold && letter >= 'a' && letter <= 'z' ? 0x20 : 0));
   value_ = static_cast<unsigned char>(byte | free_bits_);
+  std::size_t forms = 0;
+  for (unsigned b = 1; b < 256 && forms < sizeof forms_ - 1; ++b) {
+    if ((b | free_bits_) == value_) forms_[forms++] = static_cast<char>(b);
+  }
+}
+
+bool ByteFinder::in_text(const char* text) const {
+  if (forms_[1] == '\0') return std::strchr(text, forms_[0]) != nullptr;
+  return std::strpbrk(text, forms_) != nullptr;
 }
 
 const char* ByteFinder::find(const char* begin, const char* end) const {

@@ -24,10 +24,16 @@ class ByteFinder {
 
   // The first position of [begin, end) that holds the byte, or end.
   const char* find(const char* begin, const char* end) const;
+  // True when the byte stands in text before its first NUL: one strchr, or
+  // a strpbrk for the byte in each form its free bits allow.
+  bool in_text(const char* text) const;
 
  private:
   unsigned char value_ = 0;  // the byte with its free bits set
   unsigned char free_bits_ = 0;
+  // Each byte that counts, as a string: at most four (the case bit and the
+  // eighth bit free), none of them NUL.
+  char forms_[5] = {};
 };
 
 }  // namespace varlok

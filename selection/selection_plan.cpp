@@ -4,6 +4,7 @@
 //   "ZIP"              literal "ZIP",   recogniser
 //   "-i z"             one byte 'z' in either case, recogniser
 //   "[QXZ][0-9][A-Z]"  start pairs,     recogniser
+//   "[A-Z][A-Z]*[#%]"  required bytes # and %, recogniser
 //   "\(a\)\1"          literal "a",     backtracker
 //   ".*"               every line,      recogniser
 //
@@ -11,6 +12,7 @@
 #include "selection/selection_plan.h"
 
 #include <array>
+#include <cstring>
 
 #include "base/find_byte.h"
 #include "base/path_counters.h"
@@ -31,6 +33,28 @@ constexpr auto kFoldMap = [] {
   }
   return map;
 }();
+
+// True for a byte that few index lines hold: none of the quotes, commas,
+// blanks, digits and separators of every record, and of the letters only
+// the rare ones, in either case (file names are in capitals).
+bool rare_in_index(unsigned char c) {
+  if (c >= 128) return true;
+  const char folded = fold_char(static_cast<char>(c));
+  if (folded >= 'a' && folded <= 'z') return std::strchr("jkqvwxyz", folded) != nullptr;
+  return std::strchr("\", \t\n./:0123456789", c) == nullptr;
+}
+
+// True when every byte the runs hold is rare in an index, so that a search
+// for them passes over most lines.
+bool rare_in_index(const ByteRuns& runs) {
+  for (unsigned b = 1; b < 256; ++b) {
+    if (in_runs(runs, static_cast<unsigned char>(b)) &&
+        !rare_in_index(static_cast<unsigned char>(b))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -55,6 +79,11 @@ SelectionPlan plan_selection(bool fold) {
   } else if (literal.length > 1) {
     plan.finder_ = SelectionPlan::Finder::literal;
     plan.literal_finder_ = LiteralFinder(literal, fold);
+  } else if (facts.required_bytes.active && rare_in_index(facts.required_bytes.runs) &&
+             !(facts.start_pairs.active && facts.required_bytes.leads)) {
+    // A set the first byte is taken from is no rarer than the start pairs.
+    plan.finder_ = SelectionPlan::Finder::required_bytes;
+    plan.required_bytes_ = facts.required_bytes.runs;
   } else if (facts.start_pairs.active) {
     plan.finder_ = SelectionPlan::Finder::start_pairs;
     plan.start_pair_finder_ = StartPairFinder(facts.start_pairs);
@@ -75,6 +104,8 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
       return literal_finder_.find(begin, end, carriage_returns);
     case Finder::start_pairs:
       return start_pair_finder_.find(begin, end, carriage_returns);
+    case Finder::required_bytes:
+      return find_in_runs(required_bytes_, begin, end);
   }
   return begin;
 }
@@ -83,13 +114,13 @@ bool SelectionPlan::decide(const char* line, std::size_t length) const {
   if (decider_ == Decider::literal) {
     count_path(Path::literal_decided);
     // The search ends at the line's first NUL, as every search does.
+    if (finder_ == Finder::one_byte) return byte_finder_.in_text(line);
     const char* const end = find_byte(line, line + length, '\0');
-    if (finder_ == Finder::one_byte) return byte_finder_.find(line, end) != end;
     return finder_ == Finder::literal && literal_finder_.find(line, end, false) != end;
   }
   if (decider_ == Decider::recogniser) {
     count_path(Path::recogniser);
-    return recognise(line, length + 1) != 0;  // the terminator too
+    return recognise(line) != 0;
   }
   count_path(Path::backtracker);
   // The copy would hold the line's bytes up to its first NUL, where the

@@ -8,7 +8,11 @@
 //   no_line      the required literal cannot stand in any line;
 //   one_byte     a required literal of one byte (ByteFinder);
 //   literal      a required literal of two bytes or more (LiteralFinder);
-//   start_pairs  the pairs that every match begins with (StartPairFinder).
+//   start_pairs  the pairs that every match begins with (StartPairFinder);
+//   required_bytes  a byte of a small set that every match takes
+//                (pattern/required_bytes.h), where the start pairs are
+//                common or there are none; a byte of the set that stands in
+//                a line stands in the raw input too, carriage returns or not.
 // Every finder keeps one promise, zero false negatives: a line that can be
 // selected holds a byte at or after the candidate it returns, and when it
 // returns the stretch's end, no line that lies wholly in the stretch can be.
@@ -32,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/byte_runs.h"
 #include "selection/byte_finder.h"
 #include "selection/literal_finder.h"
 #include "selection/start_pair_finder.h"
@@ -40,7 +45,14 @@ namespace varlok {
 
 class SelectionPlan {
  public:
-  enum class Finder : std::uint8_t { every_line, no_line, one_byte, literal, start_pairs };
+  enum class Finder : std::uint8_t {
+    every_line,
+    no_line,
+    one_byte,
+    literal,
+    start_pairs,
+    required_bytes
+  };
   enum class Decider : std::uint8_t { literal, recogniser, backtracker };
 
   // The start of the first candidate in [begin, end), or end (see above).
@@ -64,6 +76,7 @@ class SelectionPlan {
   ByteFinder byte_finder_;
   LiteralFinder literal_finder_;
   StartPairFinder start_pair_finder_;
+  ByteRuns required_bytes_{};
 };
 
 // The plan for the program now compiled, searched folded under fold. Sets

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -102,6 +103,31 @@ TEST(ByteRunsLanes, EveryLaneAgreesWithTheOneByteTest) {
         ASSERT_EQ(lanes[i] != 0, in_runs(runs, static_cast<unsigned char>(bytes[i])))
             << "byte " << static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
         ASSERT_TRUE(lanes[i] == 0 || lanes[i] == -1);
+      }
+    }
+  }
+}
+
+// find_in_runs at every size up to 40 bytes, each held in a heap block of
+// its own size so that the sanitizer build catches a read past either end:
+// exactly the first byte the one-byte test takes, or the end.
+TEST(ByteRunsSearch, FindsTheFirstMemberOrTheEnd) {
+  std::mt19937 random(23);
+  for (const std::string members : {"#%", "qQxX", "\x80\xFF\x01"}) {
+    bool set[256];
+    fill_set(members, set);
+    ByteRuns runs{};
+    ASSERT_TRUE(hold_as_runs(set, 4, 8, runs));
+    for (std::size_t size = 0; size <= 40; ++size) {
+      for (int n = 0; n < 50; ++n) {
+        const std::unique_ptr<char[]> text(new char[size + 1]);
+        for (std::size_t i = 0; i < size; ++i) {
+          text[i] = random() % 8 == 0 ? members[random() % members.size()] : '.';
+        }
+        std::size_t first = 0;
+        while (first < size && !in_runs(runs, static_cast<unsigned char>(text[first]))) ++first;
+        ASSERT_EQ(find_in_runs(runs, text.get(), text.get() + size), text.get() + first)
+            << "size " << size << " members " << members;
       }
     }
   }

@@ -81,6 +81,10 @@ class Generator {
     // with: the start pairs find the candidates.
     static const char* const kPairPatterns[] = {"[PZ][IK0-9]", "[p-z][a-z]$", "[0-9][0-9]*,",
                                                 "\\<[A-Z][A-Z]*\\>", "[\341a][a-z]"};
+    // No required literal, and a rare class every match takes a byte of:
+    // the required bytes find the candidates.
+    static const char* const kRareSetPatterns[] = {"[A-Z][A-Z]*[#%]", "[a-z]*[#x]", "a*[#\341]",
+                                                   "[0-9][#Z]\\>"};
     // Literals read by the automaton (over sixteen bytes), a literal no
     // line can hold, and the backtracker with and without a finder.
     static const char* const kPlanPatterns[] = {"aaaaaaaaaaaaaaaaaaaaaa",
@@ -101,6 +105,7 @@ class Generator {
     for (int i = 0; i < parts; ++i) p += kParts[below(sizeof kParts / sizeof kParts[0])];
     if (percent(15)) p += '$';
     if (percent(20)) p = kPairPatterns[below(5)];
+    if (percent(10)) p = kRareSetPatterns[below(4)];
     if (percent(15)) p = kPlanPatterns[below(sizeof kPlanPatterns / sizeof kPlanPatterns[0])];
     if (percent(6)) p = percent(50) ? ".*" : ".*$";  // the default: every line, unsearched
     if (percent(3)) p = "[ZIP";                      // a compile error: no line selected
@@ -323,7 +328,8 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
                             {F::literal, D::literal},
                             {F::literal, D::recogniser},
                             {F::literal, D::backtracker},
-                            {F::start_pairs, D::recogniser}}) {
+                            {F::start_pairs, D::recogniser},
+                            {F::required_bytes, D::recogniser}}) {
     EXPECT_GT(routes[route], 5) << "too few listings by finder " << static_cast<int>(route.first)
                                 << " and decider " << static_cast<int>(route.second);
   }

@@ -119,7 +119,6 @@ void check_by_recogniser(const MatchCase& c) {
   ASSERT_EQ(recogniser_holds_program(), !reference);
   if (reference) return;
   EXPECT_EQ(recognise(c.subject.c_str()), c.matched ? 1 : 0);
-  EXPECT_EQ(recognise(c.subject.c_str(), c.subject.size() + 1), c.matched ? 1 : 0);
 }
 
 void check_match(const MatchCase& c, Decider decider) {

@@ -83,35 +83,24 @@ class Generator {
 };
 
 // The recogniser's answer on the subject, and the plain backtracker's on
-// the subject folded as fold says; "" when they agree. Also the answer on
-// the subject where it lies in a larger buffer, followed by bytes that would
-// change it were they read as the subject's own; and, for a match, that the
-// subject holds one of the program's start pairs when it has them.
+// the subject folded as fold says; "" when they agree. Also, for a match,
+// that the subject holds one of the program's start pairs when it has them.
 std::string compare(const std::string& subject, bool fold) {
   std::string searched = subject;
   if (fold) fold_case(searched.data());
   const int want = re_exec(searched.c_str());
   const int got = recognise(subject.c_str());
-  // Told that the whole string may be read, the pass skips by blocks.
-  const int got_by_blocks = recognise(subject.c_str(), subject.size() + 1);
-  // A buffer of its own size, so that the sanitizer build catches a read
-  // past it.
-  const std::string after = "ab Z9x$\n\n";
-  const std::string text = subject + after;
-  const std::unique_ptr<char[]> buffer(new char[text.size()]);
-  std::memcpy(buffer.get(), text.data(), text.size());
-  const char* const end = buffer.get() + subject.size();
-  const int got_in_place = recognise_until(buffer.get(), end, buffer.get() + text.size());
   std::string diff;
-  if (want != got || want != got_by_blocks || want != got_in_place) {
-    diff = "plain " + std::to_string(want) + ", recogniser " + std::to_string(got) +
-           ", by blocks " + std::to_string(got_by_blocks) + ", in place " +
-           std::to_string(got_in_place);
-  }
+  if (want != got) diff = "plain " + std::to_string(want) + ", recogniser " + std::to_string(got);
   const StartPairs& pairs = current_program_facts().start_pairs;
   if (want != 0 && pairs.active) {
-    const char* const searched_end = buffer.get() + std::strlen(subject.c_str());
-    if (find_start_pair(pairs, buffer.get(), searched_end) == searched_end) {
+    // A copy of its own size, so that the sanitizer build catches a read
+    // past it.
+    const std::size_t searched = std::strlen(subject.c_str());
+    const std::unique_ptr<char[]> copy(new char[searched + 1]);
+    std::memcpy(copy.get(), subject.c_str(), searched + 1);
+    const char* const searched_end = copy.get() + searched;
+    if (find_start_pair(pairs, copy.get(), searched_end) == searched_end) {
       diff += " a match without a start pair";
     }
   }

@@ -6,6 +6,7 @@
 // after the first one where a match can begin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -212,7 +213,7 @@ TEST_F(CandidateFindersTest, LiteralFinderAgreesWithAPlainScan) {
 // bytes of every kind: never past the first byte the pattern takes (under
 // -i either case of a letter; with bit 7 free, as for a class of one
 // member, also the byte plus 128), and exactly there when the byte is
-// compared as it is.
+// compared as it is; in_text finds it when no NUL stands before it.
 TEST_F(CandidateFindersTest, ByteFinderNeverPassesTheFirstByteThatCounts) {
   for (unsigned byte : {unsigned{'z'}, unsigned{'q'}, unsigned{'#'}, unsigned{'\n'}, 0xE1u}) {
     for (bool fold : {false, true}) {
@@ -239,6 +240,11 @@ TEST_F(CandidateFindersTest, ByteFinderNeverPassesTheFirstByteThatCounts) {
             if (free_bits == 0) {
               EXPECT_EQ(got, first);
             }
+            // As the literal decider asks it: the byte before the text's
+            // first NUL.
+            EXPECT_EQ(finder.in_text(text.c_str()), first < std::min(text.find('\0'), size))
+                << "byte " << byte << " fold " << fold << " free " << unsigned{free_bits}
+                << " size " << size << " other " << other;
           }
         }
       }

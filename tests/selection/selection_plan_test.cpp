@@ -46,6 +46,11 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
       {"[#]", false, F::one_byte, D::recogniser},
       {"[QXZ][0-9][A-Z]", false, F::start_pairs, D::recogniser},
       {"[qxz][0-9][a-z]", true, F::start_pairs, D::recogniser},
+      // A rare class late in the pattern; the common one that leads it is
+      // no finder.
+      {"[A-Z][A-Z]*[#%]", false, F::required_bytes, D::recogniser},
+      {"[a-z]*[xq]", true, F::required_bytes, D::recogniser},
+      {".*[aeiou]", false, F::every_line, D::recogniser},  // vowels stand in every line
       {".*", false, F::every_line, D::recogniser},
       {"[^,]*", false, F::every_line, D::recogniser},
       {"\\(a\\)\\1", false, F::one_byte, D::backtracker},
