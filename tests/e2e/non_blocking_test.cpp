@@ -68,7 +68,7 @@ const Case kCases[] = {
      .stdout_kind = Stdout::kSlowNonBlockingPipe,
      .expected_stdout = kListing},
     // Only the selected lines reach the output, but the input is still
-    // read to its end, also past the stretches the prefilter passes over.
+    // read to its end, also past the stretches the candidate finder passes over.
     {.name = "NonBlockingInputWithAPattern",
      .args = {"F59[0-9][0-9]\\."},
      .stdin_bytes = kIndex,
