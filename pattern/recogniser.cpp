@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "pattern/instruction_rules.h"
+#include "pattern/match_starts.h"
 #include "pattern/state_set.h"
 
 namespace varlok {
@@ -23,19 +24,10 @@ namespace {
 constexpr unsigned kAtStart = 1;
 constexpr unsigned kWordBefore = 2;
 constexpr unsigned kKindShift = 2;
-constexpr unsigned kContexts = 16;
 
 Boundary boundary_of(unsigned ctx) {
   return {(ctx & kAtStart) != 0, (ctx & kWordBefore) != 0,
           static_cast<ByteKind>(ctx >> kKindShift)};
-}
-
-// Only the start state.
-template <std::size_t W>
-StateSet<W> start_state() {
-  StateSet<W> s{};
-  s.word(0) = 1;
-  return s;
 }
 
 template <std::size_t W>
@@ -110,7 +102,7 @@ template <std::size_t W>
 void note_start_bytes(RecogniserTables& t) {
   StateSet<W> from_start{};  // live after the start state's first boundary
   bool start_matches = false;
-  for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
+  for (unsigned ctx = 0; ctx < kBoundaryContexts; ++ctx) {
     if ((ctx & kAtStart) != 0 || ctx >> kKindShift == kTerminator) continue;
     const StateSet<W> live = pass_boundary(start_state<W>(), t.passable[ctx]);
     start_matches = start_matches || holds_end(live, t);
@@ -135,7 +127,7 @@ void note_start_bytes(RecogniserTables& t) {
 template <std::size_t W>
 void note_first_start(RecogniserTables& t) {
   t.first_start_matches = true;
-  for (unsigned ctx = kAtStart; ctx < kContexts; ctx += 4) {
+  for (unsigned ctx = kAtStart; ctx < kBoundaryContexts; ctx += 4) {
     const unsigned after = ctx >> kKindShift;
     if (after > kTerminator || (after == kTerminator && !t.bol_led)) continue;
     const StateSet<W> live = pass_boundary(start_state<W>(), t.passable[ctx]);
@@ -192,7 +184,7 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
         if (item_accepts(item, read(b))) t.moves[b][word][closure ? 1 : 0] |= bit;
       }
     }
-    for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
+    for (unsigned ctx = 0; ctx < kBoundaryContexts; ++ctx) {
       if (closure || (kind == InstructionKind::test && test_holds(ap[0], boundary_of(ctx)))) {
         t.passable[ctx][word] |= bit;
       }
@@ -200,7 +192,7 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
     ++state;
   }
   t.context_free = true;
-  for (unsigned ctx = 1; ctx < kContexts; ++ctx) {
+  for (unsigned ctx = 1; ctx < kBoundaryContexts; ++ctx) {
     if (std::memcmp(t.passable[ctx], t.passable[0], sizeof t.passable[0]) != 0) {
       t.context_free = false;
     }

@@ -8,12 +8,12 @@
 #include <cstdint>
 
 #include "base/byte_runs.h"
+#include "pattern/match_starts.h"
 #include "pattern/state_set.h"
 
 namespace varlok {
 namespace {
 
-constexpr unsigned kContexts = 16;
 // More runs or values than these pass too many positions to pay.
 constexpr unsigned kMostRuns = 4;
 constexpr unsigned kMostValues = 8;
@@ -21,19 +21,13 @@ constexpr unsigned kMostValues = 8;
 template <std::size_t W>
 RequiredBytes derive(const RecogniserTables& t) {
   RequiredBytes required{};
-  std::uint64_t any_pass[W] = {};
-  StateSet<W> at_start{};  // live where a match starts, at any boundary
-  StateSet<W> start{};
-  start.word(0) = 1;
-  for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
-    for (std::size_t i = 0; i < W; ++i) any_pass[i] |= t.passable[ctx][i];
-    add_states(at_start, pass_boundary(start, t.passable[ctx]));
-  }
+  const MatchStarts<W> starts = match_starts<W>(t);
   // How many bytes each state that no boundary passes steps on.
   unsigned short takes[W * 64] = {};
   for (unsigned b = 1; b < 256; ++b) {
     for (std::size_t i = 0; i < W; ++i) {
-      for (std::uint64_t bits = t.moves[b][i][0] & ~any_pass[i]; bits != 0; bits &= bits - 1) {
+      for (std::uint64_t bits = t.moves[b][i][0] & ~starts.passable[i]; bits != 0;
+           bits &= bits - 1) {
         ++takes[i * 64 + static_cast<std::size_t>(std::countr_zero(bits))];
       }
     }
@@ -48,7 +42,7 @@ RequiredBytes derive(const RecogniserTables& t) {
   bool set[256];
   for (unsigned b = 0; b < 256; ++b) set[b] = b != 0 && (t.moves[b][word][0] & bit) != 0;
   required.active = hold_as_runs(set, kMostRuns, kMostValues, required.runs);
-  required.leads = has_state(at_start, static_cast<unsigned>(word), bit);
+  required.leads = has_state(starts.live, static_cast<unsigned>(word), bit);
   return required;
 }
 

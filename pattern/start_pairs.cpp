@@ -9,12 +9,11 @@
 
 #include "base/byte_block.h"
 #include "base/byte_runs.h"
+#include "pattern/match_starts.h"
 #include "pattern/state_set.h"
 
 namespace varlok {
 namespace {
-
-constexpr unsigned kContexts = 16;
 
 // The bytes (other than NUL) that a live state of live takes.
 template <std::size_t W>
@@ -25,14 +24,8 @@ void taken_by(const RecogniserTables& t, const StateSet<W>& live, bool (&set)[25
 template <std::size_t W>
 StartPairs derive(const RecogniserTables& t) {
   StartPairs pairs{};
-  std::uint64_t any_pass[W] = {};
-  StateSet<W> at_start{};  // live where a match starts, at any boundary
-  StateSet<W> start{};
-  start.word(0) = 1;
-  for (unsigned ctx = 0; ctx < kContexts; ++ctx) {
-    for (std::size_t i = 0; i < W; ++i) any_pass[i] |= t.passable[ctx][i];
-    add_states(at_start, pass_boundary(start, t.passable[ctx]));
-  }
+  const MatchStarts<W> starts = match_starts<W>(t);
+  const StateSet<W>& at_start = starts.live;
   if (has_state(at_start, t.end_word, t.end_bit)) return pairs;  // a match may take no byte
   bool first[256];
   taken_by(t, at_start, first);
@@ -40,7 +33,7 @@ StartPairs derive(const RecogniserTables& t) {
   for (unsigned b = 1; b < 256; ++b) {
     if (first[b]) add_states(after_first, after_byte(at_start, t.moves[b]));
   }
-  after_first = pass_boundary(after_first, any_pass);
+  after_first = pass_boundary(after_first, starts.passable);
   if (has_state(after_first, t.end_word, t.end_bit)) return pairs;  // or only one
   bool second[256];
   taken_by(t, after_first, second);
