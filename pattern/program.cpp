@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "pattern/step_cache.h"
+
 namespace varlok {
 
 unsigned char pattern_program[kProgramSize];
@@ -52,6 +54,7 @@ void reset_pattern_engine() {
   match_depth_peak = 0;
   program_facts = ProgramFacts{};
   recogniser_byte_map = nullptr;
+  reset_step_cache();
 }
 
 }  // namespace varlok

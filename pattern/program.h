@@ -124,6 +124,13 @@ struct RecogniserTables {
   char few_starts[4];
   unsigned end_word;  // the OP_END state: bit end_bit of word end_word
   std::uint64_t end_bit;
+  // For a program of more than one word: bytes that every set of states
+  // takes to the same next set share a class (the same masks in every word,
+  // and the same kind where the program has context tests), and the step
+  // cache (step_cache.h) keeps one step per class. The terminator is class
+  // 0, on its own. Not filled for a program of one word.
+  unsigned classes;
+  unsigned char byte_class[256];
   bool context_free;  // the same passable mask at every boundary
   bool bol_led;       // the program starts with OP_BOL
   // A start at the subject's first position reaches the end state before it

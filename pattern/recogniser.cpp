@@ -15,6 +15,7 @@
 #include "pattern/instruction_rules.h"
 #include "pattern/match_starts.h"
 #include "pattern/state_set.h"
+#include "pattern/step_cache.h"
 
 namespace varlok {
 namespace {
@@ -41,6 +42,21 @@ const unsigned char* next_start(const RecogniserTables& t, const unsigned char* 
   return s;
 }
 
+// Where nothing is live and the byte at s is not a start byte: the next
+// start byte after it, or null when no match can start any more, since the
+// terminator comes first or the program has no start past the first
+// position.
+inline const unsigned char* skip_to_start(const RecogniserTables& t, const unsigned char* s) {
+  if (!t.later_starts) return nullptr;
+  if (t.few_starts[0] != '\0') {
+    const char* const from = reinterpret_cast<const char*>(s + 1);
+    const char* const hit = t.few_starts[1] == '\0' ? std::strchr(from, t.few_starts[0])
+                                                    : std::strpbrk(from, t.few_starts);
+    return reinterpret_cast<const unsigned char*>(hit);  // null: the terminator came first
+  }
+  return next_start(t, s + 1);
+}
+
 // The pass over W words of states, with the passable mask of each boundary
 // looked up by its context, or (ContextFree) the same one everywhere.
 template <std::size_t W, bool ContextFree>
@@ -59,18 +75,8 @@ int run(const RecogniserTables& t, const unsigned char* s) {
     const unsigned char taken = c;
     c = *++s;
     if (!any_state(live) && t.starts[c] == 0) {
-      // Nothing live: no match can start before the next start byte, or
-      // ever, when the program has none past the first position.
-      if (!t.later_starts) return 0;
-      if (t.few_starts[0] != '\0') {
-        const char* const from = reinterpret_cast<const char*>(s + 1);
-        const char* const hit = t.few_starts[1] == '\0' ? std::strchr(from, t.few_starts[0])
-                                                        : std::strpbrk(from, t.few_starts);
-        if (hit == nullptr) return 0;  // the terminator, with nothing live
-        s = reinterpret_cast<const unsigned char*>(hit);
-      } else {
-        s = next_start(t, s + 1);
-      }
+      s = skip_to_start(t, s);
+      if (s == nullptr) return 0;
       c = *s;
     }
     if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
@@ -86,13 +92,124 @@ int run(const RecogniserTables& t, const unsigned char* s) {
   }
 }
 
-// run for a program of more than one word of states, kept out of line so
-// that the one-word pass, inlined where it is asked, stays as lean as it is.
+// Notes that the step cache was full, and gives it up when it keeps
+// filling while few bytes are read per step it learns.
+void note_cache_full() {
+  StepCache& k = recogniser_cache;
+  ++k.fills;
+  const std::uint64_t bytes = k.bytes_read - k.bytes_at_fill;
+  const std::uint64_t learned = k.learned - k.learned_at_fill;
+  k.poor_fills = bytes < StepCache::kBytesPerEntry * learned ? k.poor_fills + 1 : 0;
+  if (k.poor_fills >= StepCache::kPoorFills) k.given_up = true;
+  k.bytes_at_fill = k.bytes_read;
+  k.learned_at_fill = k.learned;
+  empty_step_cache();
+}
+
+// The step from the cache entry at row on byte c, worked out by the pass's
+// own rules and kept: the start state joins at every character and at the
+// first position; the boundary before c passes states on in its context,
+// and holds the end state (a match), or, at the terminator, gives no match;
+// else c moves the states, and the entry is the set that gives, with the
+// context c leaves.
+template <std::size_t W>
+[[gnu::noinline]] std::uint32_t learn_step(const RecogniserTables& t, std::uint32_t row,
+                                           unsigned char c) {
+  StepCache& k = recogniser_cache;
+  const unsigned before = k.context[row / k.classes];
+  StateSet<W> live = states_at<W>(entry_set(row));
+  live.word(0) |= c != '\0' || before == kAtStart ? 1u : 0u;
+  live = pass_boundary(live, t.passable[before | unsigned{t.kind[c]} << kKindShift]);
+  std::uint32_t step = kStepNoMatch;
+  if (holds_end(live, t)) {
+    step = kStepMatch;
+  } else if (c != '\0') {
+    live = after_byte(live, t.moves[c]);
+    const unsigned after = !t.context_free && (t.kind[c] & kWordByte) != 0 ? kWordBefore : 0;
+    step = find_or_add_entry(live.data(), after);
+    if (step == kStepUnknown) {
+      // Full: the entry at row goes with the rest, so the step is not kept.
+      note_cache_full();
+      return find_or_add_entry(live.data(), after);
+    }
+  }
+  k.steps[row + t.byte_class[c]] = step;
+  ++k.learned;
+  return step;
+}
+
+// The pass through the step cache: one table read a byte where the step is
+// known. Where no state is live, it skips as the pass over the words does.
+template <std::size_t W>
+int run_cached(const RecogniserTables& t, const unsigned char* const subject) {
+  StepCache& k = recogniser_cache;
+  // Step values below this one lead to an entry with nothing live.
+  const std::uint32_t idle_end = kFirstEntry + entry_row(kFixedEntries - 1);
+  const unsigned char* s = subject;
+  const unsigned char* last = s;  // the furthest byte read, for the cache's count
+  std::uint32_t at = kFirstEntry + entry_row(kFirstPositionEntry);
+  int result = 0;
+  for (;;) {
+    const unsigned char c = *s;
+    std::uint32_t next = k.steps[at - kFirstEntry + t.byte_class[c]];
+    if (next < kFirstEntry) {
+      if (next == kStepUnknown) next = learn_step<W>(t, at - kFirstEntry, c);
+      if (next < kFirstEntry) {
+        result = next == kStepMatch ? 1 : 0;
+        last = s;
+        break;
+      }
+    }
+    ++s;
+    // A step back to the same entry: every further byte of the run of c
+    // takes it too, so on to the run's end.
+    if (next == at) {
+      while (*s == c) ++s;
+    }
+    at = next;
+    if (at < idle_end && t.starts[*s] == 0) {
+      last = s;
+      s = skip_to_start(t, s);
+      if (s == nullptr) break;
+      const bool word_before = !t.context_free && (t.kind[s[-1]] & kWordByte) != 0;
+      at = kFirstEntry + entry_row(word_before ? kIdleAfterWordEntry : kIdleEntry);
+    }
+  }
+  k.bytes_read += static_cast<std::uint64_t>(last - subject) + 1;
+  return result;
+}
+
+// The pass for a program of more than one word of states: through the step
+// cache, unless the program gave it up. Kept out of line so that the
+// one-word pass, inlined where it is asked, stays as lean as it is.
 [[gnu::noinline]] int run_several_words(const RecogniserTables& t, const unsigned char* s) {
+  if (!recogniser_cache.ready) lay_out_step_cache(t.words, t.classes);
   return with_word_count(t.words, [&](auto words) {
     constexpr std::size_t kWords = decltype(words)::value;
+    if (!recogniser_cache.given_up) return run_cached<kWords>(t, s);
     return t.context_free ? run<kWords, true>(t, s) : run<kWords, false>(t, s);
   });
+}
+
+// Fills t.classes and t.byte_class (program.h): each byte is compared with
+// the first byte of each class found so far.
+void note_byte_classes(RecogniserTables& t) {
+  unsigned char first_of[256];
+  first_of[0] = 0;
+  t.byte_class[0] = 0;
+  t.classes = 1;
+  for (unsigned b = 1; b < 256; ++b) {
+    unsigned found = t.classes;
+    for (unsigned k = 1; k < t.classes && found == t.classes; ++k) {
+      const unsigned r = first_of[k];
+      if ((t.context_free || t.kind[r] == t.kind[b]) &&
+          std::memcmp(t.moves[r], t.moves[b], t.words * sizeof t.moves[0][0]) == 0) {
+        found = k;
+      }
+    }
+    if (found == t.classes) first_of[t.classes++] = static_cast<unsigned char>(b);
+    t.byte_class[b] = static_cast<unsigned char>(found);
+  }
 }
 
 // Fills t.starts. A match starts at a position past the first only when the
@@ -197,6 +314,9 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
       t.context_free = false;
     }
   }
+  t.classes = 0;
+  if (t.words > 1) note_byte_classes(t);
+  reset_step_cache();  // laid out again for these tables at the first pass
   with_word_count(t.words, [&t](auto words) {
     note_start_bytes<decltype(words)::value>(t);
     note_first_start<decltype(words)::value>(t);

@@ -21,6 +21,7 @@ struct StateSet {
   std::uint64_t words[W];
   std::uint64_t& word(std::size_t i) { return words[i]; }
   std::uint64_t word(std::size_t i) const { return words[i]; }
+  const std::uint64_t* data() const { return words; }
 };
 
 // One word as a plain scalar: a set that holds no array keeps the pass of
@@ -30,6 +31,7 @@ struct StateSet<1> {
   std::uint64_t only;
   std::uint64_t& word(std::size_t) { return only; }
   std::uint64_t word(std::size_t) const { return only; }
+  const std::uint64_t* data() const { return &only; }
 };
 
 // The W words at p.
