@@ -143,37 +143,39 @@ template <std::size_t W>
 template <std::size_t W>
 int run_cached(const RecogniserTables& t, const unsigned char* const subject) {
   StepCache& k = recogniser_cache;
-  // Step values below this one lead to an entry with nothing live.
-  const std::uint32_t idle_end = kFirstEntry + entry_row(kFixedEntries - 1);
+  const std::uint32_t* const steps = k.steps;
+  // Steps below this one lead to an entry with nothing live.
+  const std::uint32_t idle_end = entry_row(kFixedEntries - 1);
   const unsigned char* s = subject;
   const unsigned char* last = s;  // the furthest byte read, for the cache's count
-  std::uint32_t at = kFirstEntry + entry_row(kFirstPositionEntry);
+  std::uint32_t at = entry_row(kFirstPositionEntry);
   int result = 0;
   for (;;) {
     const unsigned char c = *s;
-    std::uint32_t next = k.steps[at - kFirstEntry + t.byte_class[c]];
-    if (next < kFirstEntry) {
-      if (next == kStepUnknown) next = learn_step<W>(t, at - kFirstEntry, c);
-      if (next < kFirstEntry) {
+    std::uint32_t next = steps[at + t.byte_class[c]];
+    if (next >= kStepNoMatch) {
+      if (next == kStepUnknown) next = learn_step<W>(t, at, c);
+      if (next >= kStepNoMatch) {
         result = next == kStepMatch ? 1 : 0;
         last = s;
         break;
       }
     }
     ++s;
-    // A step back to the same entry: every further byte of the run of c
-    // takes it too, so on to the run's end.
-    if (next == at) {
+    if (next < idle_end) {
+      if (t.starts[*s] == 0) {
+        last = s;
+        s = skip_to_start(t, s);
+        if (s == nullptr) break;
+        const bool word_before = !t.context_free && (t.kind[s[-1]] & kWordByte) != 0;
+        next = entry_row(word_before ? kIdleAfterWordEntry : kIdleEntry);
+      }
+    } else if (next == at) {
+      // A step back to the same entry: every further byte of the run of c
+      // takes it too, so on to the run's end.
       while (*s == c) ++s;
     }
     at = next;
-    if (at < idle_end && t.starts[*s] == 0) {
-      last = s;
-      s = skip_to_start(t, s);
-      if (s == nullptr) break;
-      const bool word_before = !t.context_free && (t.kind[s[-1]] & kWordByte) != 0;
-      at = kFirstEntry + entry_row(word_before ? kIdleAfterWordEntry : kIdleEntry);
-    }
   }
   k.bytes_read += static_cast<std::uint64_t>(last - subject) + 1;
   return result;

@@ -69,7 +69,7 @@ std::uint32_t find_or_add_entry(const std::uint64_t* states, unsigned context) {
     const unsigned entry = k.slots[slot] - 1u;
     if (k.context[entry] == context &&
         std::memcmp(k.sets + std::size_t{entry} * k.words, states, bytes) == 0) {
-      return kFirstEntry + entry_row(entry);
+      return entry_row(entry);
     }
   }
   if (k.entries == k.capacity) return kStepUnknown;
@@ -78,7 +78,7 @@ std::uint32_t find_or_add_entry(const std::uint64_t* states, unsigned context) {
   k.context[entry] = static_cast<unsigned char>(context);
   std::fill_n(k.steps + entry_row(entry), k.classes, kStepUnknown);
   k.slots[slot] = static_cast<std::uint16_t>(entry + 1);
-  return kFirstEntry + entry_row(entry);
+  return entry_row(entry);
 }
 
 }  // namespace varlok

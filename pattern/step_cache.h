@@ -30,12 +30,12 @@
 
 namespace varlok {
 
-// A step's value: one of these three, or kFirstEntry plus the row offset of
-// the entry it leads to (entry number times the program's byte classes).
-inline constexpr std::uint32_t kStepUnknown = 0;
-inline constexpr std::uint32_t kStepMatch = 1;
-inline constexpr std::uint32_t kStepNoMatch = 2;
-inline constexpr std::uint32_t kFirstEntry = 3;
+// A step's value: the row offset (in steps) of the entry it leads to, the
+// entry's number times the program's byte classes, or one of these three,
+// above every row.
+inline constexpr std::uint32_t kStepNoMatch = 0xFFFFFFFDu;
+inline constexpr std::uint32_t kStepMatch = 0xFFFFFFFEu;
+inline constexpr std::uint32_t kStepUnknown = 0xFFFFFFFFu;
 
 // The entries every fill starts with, by number: no state live after a
 // byte that is not a word character (or in any context, for a program
@@ -92,7 +92,7 @@ void empty_step_cache();
 // when it is not there and the cache is full.
 std::uint32_t find_or_add_entry(const std::uint64_t* states, unsigned context);
 
-// The entry's row offset in steps (kFirstEntry left out) and its set.
+// The entry's row offset in steps, and the set of the entry at a row.
 inline std::uint32_t entry_row(unsigned entry) {
   return entry * recogniser_cache.classes;
 }

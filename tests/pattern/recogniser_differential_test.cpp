@@ -20,6 +20,7 @@
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
 #include "pattern/start_pairs.h"
+#include "pattern/step_cache.h"
 #include "pattern_test_support.h"
 #include "selection/line_selection.h"
 
@@ -313,6 +314,7 @@ TEST_F(RecogniserDifferential, LongProgramsAgreeWithTheBacktracker) {
     }
     // A word test in a run of "a" never holds; at the ends it may.
     if (r.percent(20)) pattern = "\\<" + pattern;
+    if (r.percent(20)) pattern = "^" + pattern;
     if (r.percent(20)) pattern += "\\>";
     if (r.percent(30)) pattern += '$';
     if (re_compile(pattern.c_str()) != nullptr) continue;  // past the buffer
@@ -328,17 +330,94 @@ TEST_F(RecogniserDifferential, LongProgramsAgreeWithTheBacktracker) {
       if (subject.size() > 255) subject.resize(255);
       ++searches;
       matches += re_exec(subject.c_str());
-      const std::string diff = compare(subject, false);
-      if (!diff.empty()) {
-        ADD_FAILURE() << "pattern \"" << pattern << "\" subject \"" << printable(subject)
-                      << "\": " << diff;
-        ++failures;
+      // Through the step cache, and then through the plain pass over the
+      // words that a program takes once it gives the cache up.
+      const RecogniserTables& t = current_program_facts().recogniser;
+      for (const bool plain : {false, true}) {
+        if (plain) {
+          if (t.words == 1) continue;  // no cache: one word has a pass of its own
+          lay_out_step_cache(t.words, t.classes);
+          recogniser_cache.given_up = true;
+        }
+        const std::string diff = compare(subject, false);
+        if (!diff.empty()) {
+          ADD_FAILURE() << "pattern \"" << pattern << "\" plain " << plain << " subject \""
+                        << printable(subject) << "\": " << diff;
+          ++failures;
+        }
       }
     }
   }
   EXPECT_GT(several_words, 200);
   EXPECT_GT(matches, searches / 10);
   EXPECT_LT(matches, searches * 9 / 10);
+}
+
+// The step cache of a program of several words, as it fills: each case
+// runs its subjects through the recogniser four times over, the later rounds
+// through the steps the first learned, and every answer is the
+// backtracker's. A program whose lines need more entries than the cache
+// holds (a live set that grows by one state a byte for 900 bytes and more)
+// empties it again and again and gives it up, and still answers right
+// through the plain pass; one whose entries fit never fills it.
+TEST_F(RecogniserDifferential, TheStepCacheAgreesAsItFillsAndWhenGivenUp) {
+  const auto times = [](const std::string& text, int n) {
+    std::string all;
+    for (int i = 0; i < n; ++i) all += text;
+    return all;
+  };
+  const struct {
+    std::string pattern;
+    unsigned words;
+    std::vector<std::string> subjects;
+    bool fills;
+  } cases[] = {
+      // 902 states, 16 words; every line of 900 bytes or more learns 900 sets.
+      {times(".", 900) + "b",
+       16,
+       {times("a", 2000), times("a", 900) + "b", times("a", 899) + "b", "b"},
+       true},
+      // 1024 states, the most a program holds.
+      {times(".", 1023), 16, {times("x", 1022), times("x", 1023), times("y", 1030), ""}, true},
+      // Word tests and anchors, whose context is part of each entry.
+      {"\\<" + times("a", 70) + "\\>",
+       2,
+       {times("a", 70), "x" + times("a", 70), times("a", 70) + " b", " " + times("a", 70) + "_",
+        " " + times("a", 70) + " "},
+       false},
+      {"^" + times("[ab]*x", 40) + "$",
+       2,
+       {times("x", 40), times("abx", 40), times("abx", 40) + "a", "a" + times("x", 39), ""},
+       false},
+      {times("\\<[a-z]*\\> ", 40) + "z",
+       4,
+       {times("ab ", 40) + "z", times("ab ", 39) + "z", times("ab  ", 40) + "z",
+        times("a_ ", 41) + "z", times(" ", 40) + "z"},
+       false},
+      {times("ab*", 150) + "c",
+       8,
+       {times("a", 150) + "c", times("abb", 150) + "c", times("ab", 149) + "c",
+        "x" + times("ab", 150) + "bc"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern.substr(0, 40));
+    ASSERT_EQ(re_compile(c.pattern.c_str()), nullptr);
+    ASSERT_TRUE(recogniser_holds_program());
+    ASSERT_EQ(current_program_facts().recogniser.words, c.words);
+    for (int round = 0; round < 4; ++round) {
+      for (const std::string& subject : c.subjects) {
+        EXPECT_EQ(compare(subject, false), "")
+            << "round " << round << " subject \"" << printable(subject.substr(0, 60)) << "\"";
+      }
+    }
+    EXPECT_EQ(recogniser_cache.fills > 0, c.fills);
+    EXPECT_EQ(recogniser_cache.given_up, c.fills);
+    // A compile, of the same pattern even, lays the cache out again.
+    ASSERT_EQ(re_compile(c.pattern.c_str()), nullptr);
+    EXPECT_FALSE(recogniser_cache.ready);
+    EXPECT_FALSE(recogniser_cache.given_up);
+  }
 }
 
 }  // namespace
