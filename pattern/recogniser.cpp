@@ -107,8 +107,9 @@ void note_cache_full() {
 }
 
 // The step from the cache entry at row on byte c, worked out by the pass's
-// own rules and kept: the start state joins at every character and at the
-// first position; the boundary before c passes states on in its context,
+// own rules and kept: the start state joins at every character, and at the
+// terminator only at the first position of a program led by OP_BOL; the
+// boundary before c passes states on in its context,
 // and holds the end state (a match), or, at the terminator, gives no match;
 // else c moves the states, and the entry is the set that gives, with the
 // context c leaves.
@@ -118,7 +119,7 @@ template <std::size_t W>
   StepCache& k = recogniser_cache;
   const unsigned before = k.context[row / k.classes];
   StateSet<W> live = states_at<W>(entry_set(row));
-  live.word(0) |= c != '\0' || before == kAtStart ? 1u : 0u;
+  live.word(0) |= c != '\0' || (before == kAtStart && t.bol_led) ? 1u : 0u;
   live = pass_boundary(live, t.passable[before | unsigned{t.kind[c]} << kKindShift]);
   std::uint32_t step = kStepNoMatch;
   if (holds_end(live, t)) {

@@ -40,11 +40,11 @@ void reset_step_cache() {
 void lay_out_step_cache(unsigned words, unsigned classes) {
   reset_step_cache();
   StepCache& k = recogniser_cache;
-  k.words = words;
-  k.classes = classes;
+  k.words = std::max(words, 1u);
+  k.classes = std::max(classes, 1u);
   k.capacity = static_cast<unsigned>(
-      std::min<std::size_t>({StepCache::kMostEntries, StepCache::kSetWords / words,
-                             StepCache::kSteps / classes}));
+      std::min<std::size_t>({StepCache::kMostEntries, StepCache::kSetWords / k.words,
+                             StepCache::kSteps / k.classes}));
   k.ready = true;
   empty_step_cache();
 }

@@ -385,6 +385,10 @@ TEST_F(RecogniserDifferential, TheStepCacheAgreesAsItFillsAndWhenGivenUp) {
        {times("a", 70), "x" + times("a", 70), times("a", 70) + " b", " " + times("a", 70) + "_",
         " " + times("a", 70) + " "},
        false},
+      // Closures taken zero times up to "$": a start at the terminator
+      // would match, and there is none; led by "^", the empty subject matches.
+      {times("x*", 70) + "$", 2, {"ab", "abx", "xx", "xxa", "a xx", ""}, false},
+      {"^" + times("x*", 70) + "$", 2, {"", "xx", "xa", "ax"}, false},
       {"^" + times("[ab]*x", 40) + "$",
        2,
        {times("x", 40), times("abx", 40), times("abx", 40) + "a", "a" + times("x", 39), ""},
