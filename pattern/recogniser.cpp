@@ -142,7 +142,7 @@ template <std::size_t W>
 // The pass through the step cache: one table read a byte where the step is
 // known. Where no state is live, it skips as the pass over the words does.
 template <std::size_t W>
-int run_cached(const RecogniserTables& t, const unsigned char* const subject) {
+[[gnu::noinline]] int run_cached(const RecogniserTables& t, const unsigned char* const subject) {
   StepCache& k = recogniser_cache;
   const std::uint32_t* const steps = k.steps;
   // Steps below this one lead to an entry with nothing live.
