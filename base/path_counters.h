@@ -32,6 +32,8 @@ enum class Path : std::uint8_t {
   cursor_parse,       // record parse item by item
   row_fast,           // row by fixed-width stores: numbers fit their columns
   row_plain,          // row a character at a time: a wider or negative number
+  cached_bytes,       // subject bytes the recogniser passed through its step cache
+  learned_steps,      // of the steps those bytes took, the ones worked out anew
   count_of_paths
 };
 

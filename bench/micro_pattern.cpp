@@ -14,6 +14,7 @@
 #include "pattern/match.h"
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
+#include "pattern/step_cache.h"
 
 namespace varlok::bench {
 namespace {
@@ -76,12 +77,14 @@ BENCHMARK(RecogniseClosures)->Arg(10)->Arg(20)->Arg(250);
 // instructions, on the index line and on 250 "a" then "cb", where none of
 // them matches: "aa*" 40 times and "b" (81 instructions, two words), "aa*"
 // 150 times and "b" (301, eight words), and "aa*" 4 times and "a*b" (10).
+// The long ones run through the step cache, and (RecogniseLongProgramPlain)
+// through the plain pass over the words, the cache given up.
 std::string repeated(const char* text, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += text;
   return all;
 }
-void RecogniseLongProgram(benchmark::State& state) {
+void recognise_long_program(benchmark::State& state, bool plain) {
   const int copies = static_cast<int>(state.range(0));
   const std::string pattern =
       copies == 4 ? repeated("aa*", 4) + "ab" : repeated("aa*", copies) + "b";
@@ -90,9 +93,21 @@ void RecogniseLongProgram(benchmark::State& state) {
                  (state.range(1) == 0 ? " copies, index line" : " copies, 250 a"));
   reset_pattern_engine();
   if (re_compile(pattern.c_str()) != nullptr) state.SkipWithError("pattern does not compile");
+  if (plain) {
+    const RecogniserTables& t = current_program_facts().recogniser;
+    lay_out_step_cache(t.words, t.classes);
+    recogniser_cache.given_up = true;
+  }
   for (auto _ : state) benchmark::DoNotOptimize(recognise(subject));
 }
+void RecogniseLongProgram(benchmark::State& state) {
+  recognise_long_program(state, false);
+}
+void RecogniseLongProgramPlain(benchmark::State& state) {
+  recognise_long_program(state, true);
+}
 BENCHMARK(RecogniseLongProgram)->ArgsProduct({{4, 40, 150}, {0, 1}});
+BENCHMARK(RecogniseLongProgramPlain)->ArgsProduct({{40, 150}, {0, 1}});
 
 }  // namespace
 }  // namespace varlok::bench

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/path_counters.h"
 #include "pattern/instruction_rules.h"
 #include "pattern/match_starts.h"
 #include "pattern/state_set.h"
@@ -136,6 +137,7 @@ template <std::size_t W>
   }
   k.steps[row + t.byte_class[c]] = step;
   ++k.learned;
+  count_path(Path::learned_steps);
   return step;
 }
 
@@ -178,7 +180,9 @@ template <std::size_t W>
     }
     at = next;
   }
-  k.bytes_read += static_cast<std::uint64_t>(last - subject) + 1;
+  const auto bytes = static_cast<std::uint64_t>(last - subject) + 1;
+  k.bytes_read += bytes;
+  count_path(Path::cached_bytes, bytes);
   return result;
 }
 
