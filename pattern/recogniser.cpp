@@ -1,5 +1,14 @@
-// The recogniser (see recogniser.h): its tables, built from the program, and
-// the pass over a subject.
+// The recogniser (see recogniser.h): its tables, built from the program, the
+// pass over a subject, and for a program of several words of states the
+// pass through the step cache.
+//
+// Why a cache for the long programs: the pass over the words costs each
+// byte all of the set's words, so a set that stays large over a line (the
+// live states of "aa*" 150 times grow for 150 bytes of "a") costs eight
+// words a byte. Stepping only the words that hold live states would still
+// cost their number; a known step from the cache costs one table read
+// whatever it is (micro_pattern: 2221 ns the pass over the words, 308 ns
+// through the cache, 82 ns a program of ten on the same 250 "a").
 //
 //   "a*b": state 0 the closure (stays on "a", passable), state 1 OP_CHAR b
 //   (steps on "b"), state 2 OP_END. Subject "xab": live {0,1} at every

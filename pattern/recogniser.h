@@ -15,17 +15,22 @@
 // one addition, whose carry runs through the passable bits. So a byte costs
 // a handful of word operations and no branch on the program, and the time
 // is linear in the subject for every such program, however many closures it
-// holds. A lazily built DFA would spend one lookup per byte but needs a
-// cache, its bounds and its misses; the words of states need neither.
+// holds.
 //
 //   re_compile("\\<b[a-z]*\\>");  recognise("ab bc") == 1
 //
 // A program of up to 63 instructions besides groups (64 states with its
 // OP_END) takes one word, and the pass is compiled for that word alone; a
 // longer one takes 2, 4, 8 or 16 words, up to the most a 1024-byte program
-// can hold. A back reference (its text is not a fixed set of bytes), an
-// instruction the matcher would stop the process on, or the empty program
-// keeps the backtracker (re_exec).
+// can hold. Such a program runs through the step cache (step_cache.h): each
+// step from a set of states on a class of bytes is worked out once, by the
+// same word operations, and then read back, one table read a byte however
+// many words the set takes. A program whose lines keep filling the cache
+// gives it up and takes the pass over the words.
+//
+// A back reference (its text is not a fixed set of bytes), an instruction
+// the matcher would stop the process on, or the empty program keeps the
+// backtracker (re_exec).
 //
 // The rules that decide the answer are re_exec's: a match may start at every
 // character of the subject but never at its terminator, except that a

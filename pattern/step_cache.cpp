@@ -42,9 +42,8 @@ void lay_out_step_cache(unsigned words, unsigned classes) {
   StepCache& k = recogniser_cache;
   k.words = std::max(words, 1u);
   k.classes = std::max(classes, 1u);
-  k.capacity = static_cast<unsigned>(
-      std::min<std::size_t>({StepCache::kMostEntries, StepCache::kSetWords / k.words,
-                             StepCache::kSteps / k.classes}));
+  k.capacity = static_cast<unsigned>(std::min<std::size_t>(
+      {StepCache::kMostEntries, StepCache::kSetWords / k.words, StepCache::kSteps / k.classes}));
   k.ready = true;
   empty_step_cache();
 }

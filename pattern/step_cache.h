@@ -47,10 +47,11 @@ inline constexpr unsigned kFirstPositionEntry = 2;
 inline constexpr unsigned kFixedEntries = 3;
 
 struct StepCache {
-  static constexpr std::size_t kSetWords = 12 * 1024;  // 96 KiB of sets of states
-  static constexpr std::size_t kSteps = 32 * 1024;     // 128 KiB of steps
+  static constexpr std::size_t kSetWords = std::size_t{12} * 1024;  // 96 KiB of sets of states
+  static constexpr std::size_t kSteps = std::size_t{32} * 1024;     // 128 KiB of steps
   static constexpr unsigned kMostEntries = 4096;
-  static constexpr std::size_t kSlots = 2 * kMostEntries;  // the hash table, at most half full
+  // The hash table, at most half full.
+  static constexpr std::size_t kSlots = std::size_t{2} * kMostEntries;
   // Fills in a row, each with fewer than kBytesPerEntry subject bytes read
   // per entry learned, after which the cache is given up.
   static constexpr unsigned kPoorFills = 3;
