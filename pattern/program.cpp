@@ -26,6 +26,7 @@ int match_depth_peak = 0;
 
 ProgramFacts program_facts;
 const unsigned char* recogniser_byte_map = nullptr;
+StepCache recogniser_cache;
 
 // Digits, ASCII letters and the underscore are word characters.
 const unsigned char word_chars[128] = {

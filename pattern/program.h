@@ -13,8 +13,9 @@
 // more uses the bit of its low seven bits.
 //
 // All engine state lives here, in static storage, so nothing is allocated
-// while compiling or matching. reset_pattern_engine() puts every item back to
-// its start value; tests call it between cases.
+// while compiling or matching; the recogniser's step cache (step_cache.h) is
+// defined with it in program.cpp. reset_pattern_engine() puts every item
+// back to its start value; tests call it between cases.
 //
 // Tests: tests/pattern/program_test.cpp.
 #ifndef VARLOK_PATTERN_PROGRAM_H

@@ -9,8 +9,6 @@
 
 namespace varlok {
 
-StepCache recogniser_cache;
-
 namespace {
 
 std::size_t slot_of(const std::uint64_t* states, unsigned words, unsigned context) {

@@ -14,12 +14,13 @@
 //   line reads them back, one table read a byte.
 //
 // The storage is static and fixed: sets of states, rows of steps and a hash
-// table of the sets, all in recogniser_cache (step_cache.cpp), nothing
-// allocated. When an entry no longer fits, the cache is emptied and starts
-// again from the entries it always holds. A program whose lines keep
-// filling it (few bytes read per entry learned, several fills in a row)
-// gives the cache up, and its lines go through the words of states byte by
-// byte, the recogniser's plain pass; reset_step_cache() starts it afresh.
+// table of the sets, all in recogniser_cache (defined with the rest of the
+// engine's state in program.cpp), nothing allocated. When an entry no
+// longer fits, the cache is emptied and starts again from the entries it
+// always holds. A program whose lines keep filling it (few bytes read per
+// entry learned, several fills in a row) gives the cache up, and its lines
+// go through the words of states byte by byte, the recogniser's plain pass;
+// reset_step_cache() starts it afresh.
 //
 // Tests: tests/pattern/recogniser_differential_test.cpp.
 #ifndef VARLOK_PATTERN_STEP_CACHE_H
@@ -37,10 +38,10 @@ inline constexpr std::uint32_t kStepNoMatch = 0xFFFFFFFDu;
 inline constexpr std::uint32_t kStepMatch = 0xFFFFFFFEu;
 inline constexpr std::uint32_t kStepUnknown = 0xFFFFFFFFu;
 
-// The entries every fill starts with, by number: no state live after a
-// byte that is not a word character (or in any context, for a program
-// without context tests), none after a word character, and the subject's
-// first position, where only the start state is live.
+// The entries every fill starts with, by number, each with no state live
+// (the start state joins in each step): after a byte that is not a word
+// character (or after any byte, for a program without context tests),
+// after a word character, and at the subject's first position.
 inline constexpr unsigned kIdleEntry = 0;
 inline constexpr unsigned kIdleAfterWordEntry = 1;
 inline constexpr unsigned kFirstPositionEntry = 2;
