@@ -119,10 +119,11 @@ void note_cache_full() {
 // The step from the cache entry at row on byte c, worked out by the pass's
 // own rules and kept: the start state joins at every character, and at the
 // terminator only at the first position of a program led by OP_BOL; the
-// boundary before c passes states on in its context,
-// and holds the end state (a match), or, at the terminator, gives no match;
-// else c moves the states, and the entry is the set that gives, with the
-// context c leaves.
+// boundary before c passes states on in its context, and holds the end
+// state (a match), or, at the terminator, gives no match; else c moves the
+// states, and the step leads to the entry of the set that gives, with the
+// context c leaves. When the cache is full it is emptied first, and row
+// means nothing after.
 template <std::size_t W>
 [[gnu::noinline]] std::uint32_t learn_step(const RecogniserTables& t, std::uint32_t row,
                                            unsigned char c) {
@@ -166,7 +167,12 @@ template <std::size_t W>
     const unsigned char c = *s;
     std::uint32_t next = steps[at + t.byte_class[c]];
     if (next >= kStepNoMatch) {
-      if (next == kStepUnknown) next = learn_step<W>(t, at, c);
+      if (next == kStepUnknown) {
+        next = learn_step<W>(t, at, c);
+        // The entry at may have gone with a full cache, and a row now
+        // holds another: no run is crossed on a step just learned.
+        at = kStepUnknown;
+      }
       if (next >= kStepNoMatch) {
         result = next == kStepMatch ? 1 : 0;
         last = s;
