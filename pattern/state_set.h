@@ -1,7 +1,8 @@
 // A set of the recogniser's states, one bit per state in W 64-bit words:
-// state k is bit k % 64 of word k / 64. The recogniser's whole per-byte work
-// is the three operations here, so a program of up to 64 states costs one
-// word of each and a longer one a word more per 64 states.
+// state k is bit k % 64 of word k / 64. The recogniser's per-byte work is
+// the three operations here, so a program of up to 64 states costs one word
+// of each and a longer one a word more per 64 states; a longer one's step
+// cache (step_cache.h) works each of its steps out once with them.
 //
 //   W = 2: state 64 is bit 0 of word 1; shifted_one(state 63) is state 64
 //
