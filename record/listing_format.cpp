@@ -223,15 +223,22 @@ bool same_known_text(const char (&a)[kLineBufferSize], std::uint32_t a_length,
 // kDirectoryKeySize, at key, which has 64 readable bytes) is the one kept in
 // state.
 bool same_key(const char* key, unsigned key_length, const ListingState& state) {
+  static_assert(kDirectoryKeySize == 4 * block::kBlockSize);
   if (key_length != state.key_length) return false;
-  for (unsigned i = 0; i < key_length; i += block::kBlockSize) {
-    const unsigned left = key_length - i;
-    const std::uint32_t keep = left >= block::kBlockSize ? 0xffff : (std::uint32_t{1} << left) - 1;
-    const std::uint32_t same =
-        block::mask_bits(block::load_block(key + i) == block::load_block(state.key + i));
-    if ((~same & keep) != 0) return false;
+  // The bytes that differ, two blocks at a time: the usual key (two short
+  // texts) takes only the first two.
+  const auto differ = [&](std::size_t at) {
+    const auto low =
+        block::mask_bits(block::load_block(key + at) == block::load_block(state.key + at));
+    const auto high = block::mask_bits(block::load_block(key + at + block::kBlockSize) ==
+                                       block::load_block(state.key + at + block::kBlockSize));
+    return ~(low | high << block::kBlockSize);
+  };
+  constexpr unsigned kPair = 2 * block::kBlockSize;
+  if (key_length <= kPair) {
+    return (differ(0) & ((std::uint64_t{1} << key_length) - 1)) == 0;
   }
-  return true;
+  return differ(0) == 0 && (differ(kPair) & ((std::uint64_t{1} << (key_length - kPair)) - 1)) == 0;
 }
 
 bool opens_section(const IndexRecord& record, const ListingState& state) {

@@ -49,7 +49,7 @@ class MarkedParse {
  public:
   MarkedParse(const char* line, IndexRecord& record) : line_(line), record_(record) {}
 
-  bool run() { return line_[0] == '"' && texts() && numbers() && description(); }
+  [[gnu::noinline]] bool run() { return line_[0] == '"' && texts() && numbers() && description(); }
 
   // After a successful run(): the lengths of the texts.
   const TextLengths& lengths() const { return lengths_; }
@@ -124,8 +124,12 @@ class MarkedParse {
     // Beyond 7 for an empty or a long number.
     const unsigned widest = (digits0 - 1) | (digits1 - 1) | (digits2 - 1) | (digits3 - 1);
     if ((digits_or_commas & span) != span || widest >= word::kWordSize) return false;
+    // A single digit, which the extra number and the type code nearly always
+    // are, is its own value; the branch on it is taken the same way line
+    // after line.
     const auto value = [this](unsigned from, unsigned digits) {
-      return word::digits_value(word::load_word(numbers_ + from + 1), digits);
+      const word::Word w = word::load_word(numbers_ + from + 1);
+      return digits == 1 ? static_cast<std::uint32_t>(w & 0x0f) : word::digits_value(w, digits);
     };
     constexpr std::uint32_t kShortMax = std::numeric_limits<std::int16_t>::max();
     const std::uint32_t extra_number = value(0, digits0);
