@@ -128,13 +128,13 @@ char* put_fast_row(char* row, const IndexRecord& record, std::uint32_t name_leng
   word::store_word(row + kLengthColumn, length_column);
   row[kDateColumn - 1] = ' ';
   word::store_word(row + kDateColumn, date_column);
-  // The description as whole blocks: the first four at once, without a
+  // The description as whole blocks: the first three at once, without a
   // branch on its length (nearly every description ends there), a longer
   // one a block at a time. What they store past its end is overwritten by
   // the newline or lies past the row.
   char* const at = row + kDescriptionColumn;
   const char* const text = record.description;
-  constexpr std::size_t kFirstBlocks = 4;
+  constexpr std::size_t kFirstBlocks = 3;
   for (std::size_t i = 0; i < kFirstBlocks * block::kBlockSize; i += block::kBlockSize) {
     block::store_block(at + i, block::load_block(text + i));
   }

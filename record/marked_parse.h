@@ -29,10 +29,11 @@ inline unsigned lowest(std::uint64_t bits) {
 }
 
 // Every item of the usual line, found from bit masks of three windows of
-// the line and the bytes after it: the first 64 bytes, which must hold the first three
-// texts; 48 bytes from the comma after the file name, which then hold the
-// four numbers; and 64 bytes from the description's first character, which
-// hold its end, or else the blocks after them up to the line's end. The
+// the line and the bytes after it: the first 64 bytes, which must hold the
+// first three texts; 48 bytes from the comma after the file name, which
+// then hold the four numbers; and 64 bytes from the description's first
+// character, which hold its end, or else the blocks after them up to the
+// line's end. The
 // first two windows lie within the first 192 bytes, the last within 256.
 //
 // Applies only when the line has the whole form, with numbers of one to
@@ -49,7 +50,14 @@ class MarkedParse {
  public:
   MarkedParse(const char* line, IndexRecord& record) : line_(line), record_(record) {}
 
-  [[gnu::noinline]] bool run() { return line_[0] == '"' && texts() && numbers() && description(); }
+  // The first three texts nearly always end within 48 bytes and the numbers
+  // within 32, so each is looked for in those first; only a line where that
+  // fails is looked at again in the whole window, which gives the same
+  // result for a line that fits the shorter one.
+  [[gnu::noinline]] bool run() {
+    return line_[0] == '"' && (texts<3>() || texts<4>()) && (numbers<2>() || numbers<3>()) &&
+           description();
+  }
 
   // After a successful run(): the lengths of the texts.
   const TextLengths& lengths() const { return lengths_; }
@@ -66,10 +74,13 @@ class MarkedParse {
  private:
   // The first three texts: quotes 1 and 2, and 3 and 4, frame the ","
   // between them; quote 5 closes the file name. No NUL may come before it.
+  template <std::size_t Blocks>
   bool texts() {
     std::uint64_t quotes =
-        block::mark_bits<4>(line_, [](block::Bytes b) { return b == '"'; }) & ~std::uint64_t{1};
-    const std::uint64_t zeros = block::mark_bits<4>(line_, [](block::Bytes b) { return b == 0; });
+        block::mark_bits<Blocks>(line_, [](block::Bytes b) { return b == '"'; }) &
+        ~std::uint64_t{1};
+    const std::uint64_t zeros =
+        block::mark_bits<Blocks>(line_, [](block::Bytes b) { return b == 0; });
     unsigned quote[6] = {0, 0, 0, 0, 0, 0};
     for (std::size_t i = 1; i < 6; ++i) {
       quote[i] = lowest(quotes);
@@ -98,9 +109,11 @@ class MarkedParse {
   // one to eight digits, all of them inside one word. The commas are kept
   // in registers, not an array: a vector subtraction over such an array
   // waited on the stores just made to it.
+  template <std::size_t Blocks>
   bool numbers() {
-    std::uint64_t commas = block::mark_bits<3>(numbers_, [](block::Bytes b) { return b == ','; });
-    const std::uint64_t digits_or_commas = block::mark_bits<3>(
+    std::uint64_t commas =
+        block::mark_bits<Blocks>(numbers_, [](block::Bytes b) { return b == ','; });
+    const std::uint64_t digits_or_commas = block::mark_bits<Blocks>(
         numbers_, [](block::Bytes b) { return ((b >= '0') & (b <= '9')) | (b == ','); });
     if ((commas & 1) == 0) return false;
     const auto next_comma = [&commas] {
@@ -144,13 +157,19 @@ class MarkedParse {
   }
 
   // The description runs to its closing quote or to the line's end. One of
-  // under 64 bytes (nearly all) is copied as four blocks; a longer one is
-  // looked for a block at a time up to the line's end, within the 256
-  // bytes, and copied whole.
+  // under 48 bytes (nearly all) is copied as three blocks, one of under 64
+  // as four; a longer one is looked for a block at a time up to the line's
+  // end, within the 256 bytes, and copied whole.
   bool description() {
     const auto is_end = [](block::Bytes b) { return (b == '"') | (b == 0); };
-    const unsigned length = lowest(block::mark_bits<4>(description_, is_end));
+    unsigned length = lowest(block::mark_bits<3>(description_, is_end));
     if (length == 0 && description_[0] != '"') return false;
+    if (length < 48) {
+      block::put_known_text<3>(record_.description, description_, length);
+      lengths_.description = length;
+      return true;
+    }
+    length = lowest(block::mark_bits<4>(description_, is_end));
     if (length < 64) {
       block::put_known_text<4>(record_.description, description_, length);
       lengths_.description = length;
