@@ -13,6 +13,7 @@
 // tests/record/record_row_differential_test.cpp.
 #include "record/listing_format.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -92,14 +93,22 @@ std::uint32_t text_length(const char (&text)[kLineBufferSize]) {
 
 // A number's digits as the line holds them, right-aligned in its column
 // as column_number would write its value: for one to Width digits without
-// a leading zero (a lone "0" aside), which are the value's own digits.
+// a leading zero (a lone "0" aside), which are the value's own digits. The
+// word is read so that it ends with the column, from the pad bytes before
+// the digits (within the line: a comma and the items before it), which
+// become blanks, as do the bytes past the column.
 template <std::size_t Width>
 word::Word column_digits(const char* digits, unsigned count) {
+  static constexpr auto kBlankBytes = [] {
+    std::array<word::Word, Width + 1> masks{};
+    for (std::size_t pad = 0; pad <= Width; ++pad) {
+      masks[pad] = ((word::Word{1} << (8 * pad)) - 1) | ~word::Word{0} << (8 * Width);
+    }
+    return masks;
+  }();
   const unsigned pad = static_cast<unsigned>(Width) - count;
-  const word::Word text = word::load_word(digits) & ((word::Word{1} << (8 * count)) - 1);
-  const word::Word blanks = (word::Word{1} << (8 * pad)) - 1;
-  constexpr word::Word past = ~word::Word{0} << (8 * Width);
-  return (text << (8 * pad)) | (kBlanks & (blanks | past));
+  const word::Word blanks = kBlankBytes[pad];
+  return (word::load_word(digits - pad) & ~blanks) | (kBlanks & blanks);
 }
 
 template <std::size_t Width>
@@ -112,9 +121,10 @@ bool digits_fit_column(const char* digits, unsigned count) {
 // blanks, the type letter and the blank after it; one word each for the
 // two number columns and the blanks after them; then the description a
 // block at a time. Returns the row's end.
-char* put_fast_row(char* row, const IndexRecord& record, std::uint32_t name_length,
-                   word::Word length_column, word::Word date_column,
-                   std::uint32_t description_length) {
+[[gnu::always_inline]] inline char* put_fast_row(char* row, const IndexRecord& record,
+                                                 std::uint32_t name_length,
+                                                 word::Word length_column, word::Word date_column,
+                                                 std::uint32_t description_length) {
   // The name: its first twelve characters, then blanks, without a branch on
   // where the name ends.
   const block::Bytes keep =
@@ -165,7 +175,8 @@ char* format_row_fast(char* row, const IndexRecord& record) {
 // The row of a record the marked parse has just filled, with what it found:
 // the number columns from the line's digits where they are the value's own,
 // else from the values. Null when a number does not fit its column.
-char* format_marked_row(char* row, const IndexRecord& record, const MarkedParse& parse) {
+[[gnu::noinline]] char* format_marked_row(char* row, const IndexRecord& record,
+                                          const MarkedParse& parse) {
   word::Word length_column = 0;
   word::Word date_column = 0;
   if (digits_fit_column<kLengthColumns>(parse.length_digits(), parse.length_digit_count()) &&

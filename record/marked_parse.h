@@ -54,7 +54,7 @@ class MarkedParse {
   // within 32, so each is looked for in those first; only a line where that
   // fails is looked at again in the whole window, which gives the same
   // result for a line that fits the shorter one.
-  [[gnu::noinline]] bool run() {
+  bool run() {
     return line_[0] == '"' && (texts<3>() || texts<4>()) && (numbers<2>() || numbers<3>()) &&
            description();
   }
