@@ -46,9 +46,8 @@ bool LineReader::refill() {
   return true;
 }
 
-const char* LineReader::next_ctrl_z() {
-  if (ctrl_z_ < next_) ctrl_z_ = find_byte(next_, limit_, kCtrlZ);
-  return ctrl_z_;
+void LineReader::find_next_ctrl_z() {
+  ctrl_z_ = find_byte(next_, limit_, kCtrlZ);
 }
 
 int LineReader::read_line_plain(char (&line)[kLineBufferSize]) {

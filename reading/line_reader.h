@@ -114,8 +114,13 @@ class LineReader {
 
   // Reads the next block; false at the end of the input or on a read error.
   bool refill();
-  // The first Ctrl-Z at or after next_ in the block, or limit_.
-  const char* next_ctrl_z();
+  // The first Ctrl-Z at or after next_ in the block, or limit_: looked for
+  // again only once next_ has passed the last one found.
+  const char* next_ctrl_z() {
+    if (ctrl_z_ < next_) find_next_ctrl_z();
+    return ctrl_z_;
+  }
+  void find_next_ctrl_z();
   // Puts back the bytes that the last line handed over in the block changed.
   void restore_block() {
     if (patched_ != nullptr) {
