@@ -149,9 +149,13 @@ class MarkedParse {
     const std::uint32_t type_code = value(comma2, digits2);
     record_.extra_number =
         static_cast<std::int16_t>(extra_number < kShortMax ? extra_number : kShortMax);
-    record_.length = static_cast<std::int32_t>(value(comma1, digits1));
+    // The length and the date, the wide ones, together.
+    const word::TwoValues length_and_date =
+        word::two_digits_values(word::load_word(numbers_ + comma1 + 1), digits1,
+                                word::load_word(numbers_ + comma3 + 1), digits3);
+    record_.length = static_cast<std::int32_t>(length_and_date.first);
     record_.type_code = static_cast<std::int16_t>(type_code < kShortMax ? type_code : kShortMax);
-    record_.date = static_cast<std::int32_t>(value(comma3, digits3));
+    record_.date = static_cast<std::int32_t>(length_and_date.second);
     description_ = numbers_ + comma4 + 2;
     return true;
   }
