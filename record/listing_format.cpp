@@ -175,8 +175,8 @@ char* format_row_fast(char* row, const IndexRecord& record) {
 // The row of a record the marked parse has just filled, with what it found:
 // the number columns from the line's digits where they are the value's own,
 // else from the values. Null when a number does not fit its column.
-[[gnu::noinline]] char* format_marked_row(char* row, const IndexRecord& record,
-                                          const MarkedParse& parse) {
+[[gnu::always_inline]] inline char* format_marked_row(char* row, const IndexRecord& record,
+                                                      const MarkedParse& parse) {
   word::Word length_column = 0;
   word::Word date_column = 0;
   if (digits_fit_column<kLengthColumns>(parse.length_digits(), parse.length_digit_count()) &&
@@ -332,7 +332,7 @@ void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& recor
   count_path(Path::marked_parse);
   const unsigned key_length = parse.directory_key_length();
   if (!same_key(parse.directory_key(), key_length, state)) {
-    const TextLengths& lengths = parse.lengths();
+    const TextLengths lengths = parse.lengths();
     if (!state.has_directory ||
         !same_known_text(record.dir_name, lengths.dir_name, state.last_name, state.name_length) ||
         !same_known_text(record.dir_prefix, lengths.dir_prefix, state.last_prefix,

@@ -60,7 +60,9 @@ class MarkedParse {
   }
 
   // After a successful run(): the lengths of the texts.
-  const TextLengths& lengths() const { return lengths_; }
+  TextLengths lengths() const {
+    return {lengths_.dir_prefix, lengths_.dir_name, lengths_.file_name, lengths_.description};
+  }
   // The bytes from the line's start to the directory name's closing quote
   // (both texts of the directory and what frames them), and how many.
   const char* directory_key() const { return line_; }
@@ -201,14 +203,21 @@ class MarkedParse {
 
   const char* line_;
   IndexRecord& record_;
-  TextLengths lengths_;
-  unsigned key_length_ = 0;
-  unsigned comma1_ = 0;
-  unsigned comma2_ = 0;
-  unsigned comma3_ = 0;
-  unsigned comma4_ = 0;
-  const char* numbers_ = nullptr;
-  const char* description_ = nullptr;
+  // Set by run() as it goes, each before anything reads it, so left
+  // uninitialised: the parse runs for every listed line.
+  struct {
+    std::uint32_t dir_prefix;
+    std::uint32_t dir_name;
+    std::uint32_t file_name;
+    std::uint32_t description;
+  } lengths_;
+  unsigned key_length_;
+  unsigned comma1_;
+  unsigned comma2_;
+  unsigned comma3_;
+  unsigned comma4_;
+  const char* numbers_;
+  const char* description_;
 };
 
 }  // namespace varlok
