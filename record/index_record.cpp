@@ -5,11 +5,11 @@
 //   stops at the 'x', so description keeps its old value.
 //
 // Two paths. The usual line, short and well formed, is parsed from bit
-// masks of its quotes and commas (MarkedParse): its items are found all at
-// once, and the texts are copied with a fixed number of stores. Every other
-// line, and every line given on its own rather than with readable bytes
-// after it, takes the cursor parse, a byte at a time, which is also the reference the
-// tests compare the marked parse with.
+// masks of its quotes and commas (MarkedParse, record/marked_parse.h): its
+// items are found all at once, and the texts are copied with a fixed number
+// of stores. Every other line, and every line given on its own rather than
+// with readable bytes after it, takes the cursor parse, a byte at a time,
+// which is also the reference the tests compare the marked parse with.
 //
 // Tests: tests/record/index_record_test.cpp,
 // tests/record/record_row_differential_test.cpp.
@@ -86,16 +86,8 @@ class Cursor {
 
 }  // namespace
 
-bool parse_usual_record(const char* line, IndexRecord& record, TextLengths& lengths) {
-  MarkedParse parse(line, record);
-  if (!parse.run()) return false;
-  lengths = parse.lengths();
-  return true;
-}
-
 void parse_record_in_buffer(const char* line, IndexRecord& record) {
-  TextLengths lengths;
-  if (parse_usual_record(line, record, lengths)) {
+  if (MarkedParse(line, record).run()) {
     count_path(Path::marked_parse);
     return;
   }

@@ -32,15 +32,6 @@ struct IndexRecord {
   char description[kLineBufferSize] = {};
 };
 
-// The lengths of a record's texts, as the marked parse found them, so that
-// the listing need not look for their ends again.
-struct TextLengths {
-  std::uint32_t dir_prefix = 0;
-  std::uint32_t dir_name = 0;
-  std::uint32_t file_name = 0;
-  std::uint32_t description = 0;
-};
-
 // Fills record from the NUL-terminated line (an embedded NUL ends it).
 // Numbers outside their field's range are clamped to it.
 void parse_record(const char* line, IndexRecord& record);
@@ -51,12 +42,6 @@ void parse_record(const char* line, IndexRecord& record);
 // parsed from masks of its quotes and commas, read a block at a time from
 // anywhere in those 256 bytes, past the line's end too.
 void parse_record_in_buffer(const char* line, IndexRecord& record);
-
-// The marked parse alone, for a line given as to parse_record_in_buffer:
-// true, with every field and lengths set, when the line has the usual form;
-// false otherwise, and then record holds some fields of the line, which
-// parse_record, run next, writes again.
-bool parse_usual_record(const char* line, IndexRecord& record, TextLengths& lengths);
 
 }  // namespace varlok
 

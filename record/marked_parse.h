@@ -23,6 +23,15 @@
 
 namespace varlok {
 
+// The lengths of a record's texts, as the marked parse found them, so that
+// the listing need not look for their ends again.
+struct TextLengths {
+  std::uint32_t dir_prefix = 0;
+  std::uint32_t dir_name = 0;
+  std::uint32_t file_name = 0;
+  std::uint32_t description = 0;
+};
+
 // Index of the lowest set bit of bits, or 64 when there is none.
 inline unsigned lowest(std::uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits));
