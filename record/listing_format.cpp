@@ -4,7 +4,10 @@
 // stores (base/word_scan.h, base/byte_block.h): no printf, no library call
 // and no loop over characters, and few branches whose outcome changes from
 // row to row. Any other row is written by format_row_plain, a character at
-// a time.
+// a time. list_record_in_buffer runs the marked parse (marked_parse.h) and
+// prints the usual line from what it found: the section check by the
+// line's directory key, the row by the text lengths and, where they are
+// the value's own, the line's digits.
 //
 //   file_name "SORT-LINES.TXT", type 7, length 20736, date 881215,
 //   description "Sorts"  ->  "SORT-LINES.T  A   20736  881215  Sorts\n"
