@@ -5,6 +5,7 @@
 //
 //   load_word("MAZE.EXE")                          0x4558452e455a414d
 //   digits_value(load_word("51200,8,"), 5)         51200
+//   two_digits_values(load_word("51200,8,"), 5, load_word("7,"), 1)   51200, 7
 //   eight_digits(51200)                            bytes 0 0 0 5 1 2 0 0
 //   first_byte(0x0000000000008000)                 1
 //
@@ -19,6 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace varlok::word {
 
@@ -55,6 +60,36 @@ inline std::uint32_t digits_value(Word w, std::size_t count) {
   v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
   v = (v * 10000 + (v >> 32)) & 0x00000000ffffffff;
   return static_cast<std::uint32_t>(v);
+}
+
+// The values of two runs of digits, as digits_value(a, a_count) and
+// digits_value(b, b_count) give them. With SSE2 both are worked out in one
+// register: the digits widened to 16-bit lanes, then neighbours added
+// pairwise by multiply-adds, 2, 4, then 8 digits wide.
+struct TwoValues {
+  std::uint32_t first;
+  std::uint32_t second;
+};
+inline TwoValues two_digits_values(Word a, std::size_t a_count, Word b, std::size_t b_count) {
+#if defined(__SSE2__)
+  constexpr Word kDigitBits = 0x0f0f0f0f0f0f0f0f;
+  const Word x = (a & kDigitBits) << (8 * (kWordSize - a_count));
+  const Word y = (b & kDigitBits) << (8 * (kWordSize - b_count));
+  const __m128i both = _mm_set_epi64x(static_cast<long long>(y), static_cast<long long>(x));
+  const __m128i zero = _mm_setzero_si128();
+  // Each weight pair puts the higher one on the even lane, which holds the
+  // earlier, more significant digit or group.
+  const __m128i tens = _mm_set1_epi32(1 << 16 | 10);
+  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(both, zero), tens),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(both, zero), tens));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(1 << 16 | 100));
+  const __m128i values =
+      _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(1 << 16 | 10000));
+  return {static_cast<std::uint32_t>(_mm_cvtsi128_si32(values)),
+          static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(values, 4)))};
+#else
+  return {digits_value(a, a_count), digits_value(b, b_count)};
+#endif
 }
 
 // The eight decimal digits of value (below 100,000,000), leading zeros

@@ -1,6 +1,6 @@
 // Micro-benchmarks of the listing's per-line steps: parsing one index line
-// into the record, and printing its row (with and without a new heading)
-// into a text output that goes to /dev/null.
+// into the record, printing its row (with and without a new heading) into
+// a text output that goes to /dev/null, and both together.
 //
 //   varlok_microbench --benchmark_filter=ParseRecord
 //
@@ -133,6 +133,33 @@ void PrintRowWithHeading(benchmark::State& state) {
   out.flush();
 }
 BENCHMARK(PrintRowWithHeading);
+
+// The varied lines parsed and printed, as the listing does each line: by
+// the cursor parse and print_record (0), by the marked parse and
+// print_record (1), and by list_record_in_buffer (2), which prints the
+// usual line from what its parse found.
+void ListVariedLines(benchmark::State& state) {
+  const std::vector<LineBuffer> lines = varied_lines();
+  IndexRecord record;
+  ListingState listing;
+  TextOutput out(null_output());
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const LineBuffer& line = lines[i++ % lines.size()];
+    if (state.range(0) == 2) {
+      list_record_in_buffer(out, line.text, record, listing);
+      continue;
+    }
+    if (state.range(0) == 1) {
+      parse_record_in_buffer(line.text, record);
+    } else {
+      parse_record(line.text, record);
+    }
+    print_record(out, record, listing);
+  }
+  out.flush();
+}
+BENCHMARK(ListVariedLines)->ArgName("path")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 }  // namespace varlok::bench

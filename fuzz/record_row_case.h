@@ -15,7 +15,9 @@
 // bytes past the terminator hold record-like litter (quotes, commas, digits)
 // that a parse reading past the line's end would take in; and each row is
 // formatted by format_row and by its plain twin, format_row_plain, which
-// must give the same bytes.
+// must give the same bytes. The littered buffer is also listed by
+// list_record_in_buffer, the listing's own parse and print of a line, into
+// a third record and a second output, which must hold the same listing.
 //
 // Returns null when the case passes, or the fault found. Used by
 // fuzz/record_row_fuzz.cpp. Tests: tests/fuzz_regressions_test.cpp.
@@ -151,14 +153,19 @@ struct LitteredBuffer {
 
 inline const char* run_record_row_case(const std::uint8_t* data, std::size_t size) {
   static MemoryFile sink;
+  static MemoryFile listed_sink;
   sink.clear();
+  listed_sink.clear();
   IndexRecord record;
   IndexRecord buffer_record;
+  IndexRecord listed_record;
   ListingState state;
+  ListingState listed_state;
   ReferenceRecord reference;
   ReferenceListing expected;
   {
     TextOutput out(platform::OutputHandle{sink.fd()});
+    TextOutput listed(platform::OutputHandle{listed_sink.fd()});
     std::size_t at = 0;
     for (int n = 0; n < 2 && at <= size; ++n) {
       std::size_t length = 0;
@@ -183,11 +190,18 @@ inline const char* run_record_row_case(const std::uint8_t* data, std::size_t siz
         return "format_row differs from format_row_plain";
       }
       print_record(out, record, state);
+      list_record_in_buffer(listed, buffer.bytes, listed_record, listed_state);
+      if (!same_record(listed_record, reference)) {
+        return "list_record_in_buffer parses otherwise than the reference parse";
+      }
       expected.add(reference);
     }
-    if (!out.flush()) return "writing the rows failed";
+    if (!out.flush() || !listed.flush()) return "writing the rows failed";
   }
   if (sink.contents() != expected.text()) return "print_record differs from the reference layout";
+  if (listed_sink.contents() != expected.text()) {
+    return "list_record_in_buffer differs from the reference layout";
+  }
   return nullptr;
 }
 

@@ -77,8 +77,7 @@ void list_lines(LineReader& reader, const SelectionPlan& plan, TextOutput& out, 
     const LineReader::Line got = reader.read_line(line);
     if (got.length < 0) break;
     if (!plan.decide(got.text, static_cast<std::size_t>(got.length))) continue;
-    parse_record_in_buffer(got.text, record);
-    print_record(out, record, state);
+    list_record_in_buffer(out, got.text, record, state);
   }
 }
 

@@ -7,9 +7,9 @@
 // (selection/selection_plan.h) for the next candidate in the reader's
 // buffered input, passes over the lines before it unread, reads the line
 // that holds it (read_line, which hands a line over where it lies in the
-// block when it can), has the plan decide it and parses it where it is
-// (parse_record_in_buffer). The listing uses the fast path; the plain one
-// is its reference in tests.
+// block when it can), has the plan decide it, and parses and prints it
+// where it is (list_record_in_buffer). The listing uses the fast path; the
+// plain one is its reference in tests.
 //
 //   list_lines(reader, prepare_pattern(pattern, fold), out)   writes the rows
 //

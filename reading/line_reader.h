@@ -27,10 +27,14 @@
 #ifndef VARLOK_READING_LINE_READER_H
 #define VARLOK_READING_LINE_READER_H
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
+#include "base/byte_block.h"
 #include "base/line_buffer.h"
+#include "base/path_counters.h"
 #include "platform/platform.h"
 
 namespace varlok {
@@ -98,14 +102,25 @@ class LineReader {
   int read_error() const { return read_errno_; }
 
  private:
+  // The most characters a line delivers; the buffer holds the terminator too.
+  static constexpr std::size_t kMaxLength = kLineBufferSize - 1;
+  // The bytes the quick read looks at in one step; two steps cover the most
+  // a line can span, 255 characters and a carriage return before the newline.
+  static constexpr std::ptrdiff_t kQuickStep = 128;
+  static_assert(2 * kQuickStep == kLineBufferSize);
   // Room past the block's bytes: the quick read looks at 256 bytes from a
   // line's start, and the record parse reads 256 bytes from it.
   static constexpr std::size_t kPadding = 2 * kLineBufferSize;
 
   // Reads the next block; false at the end of the input or on a read error.
   bool refill();
-  // The first Ctrl-Z at or after next_ in the block, or limit_.
-  const char* next_ctrl_z();
+  // The first Ctrl-Z at or after next_ in the block, or limit_: looked for
+  // again only once next_ has passed the last one found.
+  const char* next_ctrl_z() {
+    if (ctrl_z_ < next_) find_next_ctrl_z();
+    return ctrl_z_;
+  }
+  void find_next_ctrl_z();
   // Puts back the bytes that the last line handed over in the block changed.
   void restore_block() {
     if (patched_ != nullptr) {
@@ -114,10 +129,10 @@ class LineReader {
     }
   }
   // read_line for a line that lies whole in the block; read_line_plain for
-  // any other. One out-of-line copy for each kind of block (CrLf: with
-  // carriage returns), so that the usual line's path saves no registers.
+  // any other. One copy for each kind of block (CrLf: with carriage
+  // returns), inlined into the caller's loop.
   template <bool CrLf>
-  [[gnu::noinline]] Line read_quick_line(char (&line)[kLineBufferSize]);
+  Line read_quick_line(char (&line)[kLineBufferSize]);
 
   platform::InputHandle input_;
   std::size_t block_size_;
@@ -140,6 +155,47 @@ class LineReader {
   // The bytes read, then kPadding set bytes (cleared at each read).
   char block_[kBlockSize + kPadding];
 };
+
+template <bool CrLf>
+inline LineReader::Line LineReader::read_quick_line(char (&line)[kLineBufferSize]) {
+  // The first newline (with CrLf, newline or carriage return) of the 128
+  // bytes, from two masks of 64, or of the 128 after them: a fixed number
+  // of block steps for the usual line, without a call or a branch on its
+  // length. The line must end inside the block, before its next Ctrl-Z.
+  constexpr std::size_t kBlocks = kQuickStep / 2 / block::kBlockSize;
+  const auto is_end = [](block::Bytes b) {
+    if constexpr (CrLf) return (b == '\n') | (b == '\r');
+    return b == '\n';
+  };
+  const auto first_end = [&](const char* from) {
+    const std::uint64_t low = block::mark_bits<kBlocks>(from, is_end);
+    const std::uint64_t high = block::mark_bits<kBlocks>(from + kQuickStep / 2, is_end);
+    return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
+  };
+  std::ptrdiff_t end = first_end(next_);
+  if (end == kQuickStep) end = kQuickStep + first_end(next_ + kQuickStep);
+  char* const text = block_ + (next_ - block_);
+  std::ptrdiff_t length = end + 1;  // the characters delivered
+  std::ptrdiff_t span = end + 1;    // the bytes they take in the block
+  if (end >= static_cast<std::ptrdiff_t>(kMaxLength)) {
+    // No line end within 255 bytes: a 255-character piece.
+    length = span = kMaxLength;
+  } else if (CrLf && text[end] == '\r') {
+    // A carriage return: the line's end only with a newline right after it.
+    if (text[end + 1] != '\n') return {line, read_line_plain(line)};
+    span = end + 2;
+  }
+  if (limit_ - next_ < span || next_ctrl_z() - next_ < span) return {line, read_line_plain(line)};
+  // Ends the line where it lies: its last byte (a newline in place of a
+  // carriage return) and a NUL after it, the two bytes kept to be put back.
+  patched_ = text + length - 1;
+  std::memcpy(saved_, patched_, sizeof saved_);
+  if (CrLf && span > length) patched_[0] = '\n';
+  patched_[1] = '\0';
+  next_ += span;
+  count_path(Path::quick_read);
+  return {text, static_cast<int>(length)};
+}
 
 }  // namespace varlok
 

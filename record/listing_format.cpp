@@ -4,7 +4,10 @@
 // stores (base/word_scan.h, base/byte_block.h): no printf, no library call
 // and no loop over characters, and few branches whose outcome changes from
 // row to row. Any other row is written by format_row_plain, a character at
-// a time.
+// a time. list_record_in_buffer runs the marked parse (marked_parse.h) and
+// prints the usual line from what it found: the section check by the
+// line's directory key, the row by the text lengths and, where they are
+// the value's own, the line's digits.
 //
 //   file_name "SORT-LINES.TXT", type 7, length 20736, date 881215,
 //   description "Sorts"  ->  "SORT-LINES.T  A   20736  881215  Sorts\n"
@@ -13,6 +16,7 @@
 // tests/record/record_row_differential_test.cpp.
 #include "record/listing_format.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +25,7 @@
 #include "base/path_counters.h"
 #include "base/word_scan.h"
 #include "platform/platform.h"
+#include "record/marked_parse.h"
 
 namespace varlok {
 namespace {
@@ -80,60 +85,116 @@ word::Word column_number(std::uint32_t value) {
   return ((digits + word::kOnes * '0') & ~blanks & ~past) | (kBlanks & (blanks | past));
 }
 
-// The row of a record whose length and date fit their columns, the usual
-// one, as fixed stores: one block for the name, its blanks, the type letter
-// and the blank after it; one word each for the two number columns and the
-// blanks after them; then the description a block at a time. Returns the
-// row's end, or null (having written nothing that counts) when a number
-// does not fit, for format_row_plain to write.
-char* format_row_fast(char* row, const IndexRecord& record) {
-  if (record.length < 0 || record.length >= kColumnLimit[kLengthColumns] || record.date < 0 ||
-      record.date >= kColumnLimit[kDateColumns]) {
-    return nullptr;
+// The length of a field text, a block at a time.
+std::uint32_t text_length(const char (&text)[kLineBufferSize]) {
+  for (std::size_t i = 0;; i += block::kBlockSize) {
+    const std::uint32_t ends = block::mask_bits(block::load_block(text + i) == 0);
+    if (ends != 0)
+      return static_cast<std::uint32_t>(i) + static_cast<std::uint32_t>(std::countr_zero(ends));
   }
+}
+
+// A number's digits as the line holds them, right-aligned in its column
+// as column_number would write its value: for one to Width digits without
+// a leading zero (a lone "0" aside), which are the value's own digits. The
+// word is read so that it ends with the column, from the pad bytes before
+// the digits (within the line: a comma and the items before it), which
+// become blanks, as do the bytes past the column.
+template <std::size_t Width>
+word::Word column_digits(const char* digits, unsigned count) {
+  static constexpr auto kBlankBytes = [] {
+    std::array<word::Word, Width + 1> masks{};
+    for (std::size_t pad = 0; pad <= Width; ++pad) {
+      masks[pad] = ((word::Word{1} << (8 * pad)) - 1) | ~word::Word{0} << (8 * Width);
+    }
+    return masks;
+  }();
+  const unsigned pad = static_cast<unsigned>(Width) - count;
+  const word::Word blanks = kBlankBytes[pad];
+  return (word::load_word(digits - pad) & ~blanks) | (kBlanks & blanks);
+}
+
+template <std::size_t Width>
+bool digits_fit_column(const char* digits, unsigned count) {
+  return count <= Width && (count == 1 || digits[0] != '0');
+}
+
+// The usual row as fixed stores, given the lengths of the record's name and
+// description and its two number columns: one block for the name, its
+// blanks, the type letter and the blank after it; one word each for the
+// two number columns and the blanks after them; then the description a
+// block at a time. Returns the row's end.
+[[gnu::always_inline]] inline char* put_fast_row(char* row, const IndexRecord& record,
+                                                 std::uint32_t name_length,
+                                                 word::Word length_column, word::Word date_column,
+                                                 std::uint32_t description_length) {
   // The name: its first twelve characters, then blanks, without a branch on
   // where the name ends.
-  const block::Bytes name = block::load_block(record.file_name);
-  const auto length = static_cast<std::size_t>(
-      std::countr_zero(block::mask_bits(name == 0) | std::uint32_t{1} << kNameColumns));
-  const block::Bytes keep = block::bytes_below(length, 0);
-  block::Bytes head = (name & keep) | ((block::Bytes{} + ' ') & ~keep);
+  const block::Bytes keep =
+      block::bytes_below(name_length < kNameColumns ? name_length : kNameColumns, 0);
+  block::Bytes head =
+      (block::load_block(record.file_name) & keep) | ((block::Bytes{} + ' ') & ~keep);
   head[kLetterColumn] = type_letter(record);
   block::store_block(row, head);
   // Each number word covers its column and the two blanks after it (the
   // length's second blank is the date word's first byte, written next).
-  word::store_word(row + kLengthColumn,
-                   column_number<kLengthColumns>(static_cast<std::uint32_t>(record.length)));
+  word::store_word(row + kLengthColumn, length_column);
   row[kDateColumn - 1] = ' ';
-  word::store_word(row + kDateColumn,
-                   column_number<kDateColumns>(static_cast<std::uint32_t>(record.date)));
-  // The description, up to and with its terminator, as whole blocks: the
-  // first four at once (nearly every description ends there), then one at
-  // a time. The field always holds a terminator.
+  word::store_word(row + kDateColumn, date_column);
+  // The description as whole blocks: the first three at once, without a
+  // branch on its length (nearly every description ends there), a longer
+  // one a block at a time. What they store past its end is overwritten by
+  // the newline or lies past the row.
   char* const at = row + kDescriptionColumn;
   const char* const text = record.description;
-  constexpr std::size_t kFirstBlocks = 4;
+  constexpr std::size_t kFirstBlocks = 3;
   for (std::size_t i = 0; i < kFirstBlocks * block::kBlockSize; i += block::kBlockSize) {
     block::store_block(at + i, block::load_block(text + i));
   }
-  const std::uint64_t ends =
-      block::mark_bits<kFirstBlocks>(text, [](block::Bytes b) { return b == 0; });
-  std::size_t end = 0;
-  if (ends != 0) {
-    end = static_cast<std::size_t>(std::countr_zero(ends));
-  } else {
-    for (std::size_t i = kFirstBlocks * block::kBlockSize;; i += block::kBlockSize) {
-      const block::Bytes b = block::load_block(text + i);
-      block::store_block(at + i, b);
-      const std::uint32_t stop = block::mask_bits(b == 0);
-      if (stop != 0) {
-        end = i + static_cast<std::size_t>(std::countr_zero(stop));
-        break;
-      }
-    }
+  for (std::size_t i = kFirstBlocks * block::kBlockSize; i <= description_length;
+       i += block::kBlockSize) {
+    block::store_block(at + i, block::load_block(text + i));
   }
-  at[end] = '\n';
-  return at + end + 1;
+  at[description_length] = '\n';
+  return at + description_length + 1;
+}
+
+bool numbers_fit_columns(const IndexRecord& record) {
+  return record.length >= 0 && record.length < kColumnLimit[kLengthColumns] && record.date >= 0 &&
+         record.date < kColumnLimit[kDateColumns];
+}
+
+// The row of a record whose length and date fit their columns, the usual
+// one, by put_fast_row; null (having written nothing) for any other, for
+// format_row_plain to write.
+char* format_row_fast(char* row, const IndexRecord& record) {
+  if (!numbers_fit_columns(record)) return nullptr;
+  return put_fast_row(row, record, text_length(record.file_name),
+                      column_number<kLengthColumns>(static_cast<std::uint32_t>(record.length)),
+                      column_number<kDateColumns>(static_cast<std::uint32_t>(record.date)),
+                      text_length(record.description));
+}
+
+// The row of a record the marked parse has just filled, with what it found:
+// the number columns from the line's digits where they are the value's own,
+// else from the values. Null when a number does not fit its column.
+[[gnu::always_inline]] inline char* format_marked_row(char* row, const IndexRecord& record,
+                                                      const MarkedParse& parse) {
+  word::Word length_column = 0;
+  word::Word date_column = 0;
+  if (digits_fit_column<kLengthColumns>(parse.length_digits(), parse.length_digit_count()) &&
+      digits_fit_column<kDateColumns>(parse.date_digits(), parse.date_digit_count())) {
+    length_column =
+        column_digits<kLengthColumns>(parse.length_digits(), parse.length_digit_count());
+    date_column = column_digits<kDateColumns>(parse.date_digits(), parse.date_digit_count());
+  } else if (numbers_fit_columns(record)) {
+    length_column = column_number<kLengthColumns>(static_cast<std::uint32_t>(record.length));
+    date_column = column_number<kDateColumns>(static_cast<std::uint32_t>(record.date));
+  } else {
+    return nullptr;
+  }
+  return put_fast_row(row, record, parse.lengths().file_name, length_column, date_column,
+                      parse.lengths().description);
 }
 
 // Copies the field text to at, a byte at a time, and returns the end of
@@ -157,14 +218,76 @@ bool same_text(const char (&a)[kLineBufferSize], const char (&b)[kLineBufferSize
   return true;
 }
 
+// Two texts of known lengths (below the field's size) are equal: the same
+// length, and the same bytes below it, a block at a time.
+bool same_known_text(const char (&a)[kLineBufferSize], std::uint32_t a_length,
+                     const char (&b)[kLineBufferSize], std::uint32_t b_length) {
+  if (a_length != b_length) return false;
+  for (std::uint32_t i = 0; i < a_length; i += block::kBlockSize) {
+    const std::uint32_t left = a_length - i;
+    const std::uint32_t keep = left >= block::kBlockSize ? 0xffff : (std::uint32_t{1} << left) - 1;
+    const std::uint32_t same =
+        block::mask_bits(block::load_block(a + i) == block::load_block(b + i));
+    if ((~same & keep) != 0) return false;
+  }
+  return true;
+}
+
+// The directory key of a usual line (key_length bytes, below
+// kDirectoryKeySize, at key, which has 64 readable bytes) is the one kept in
+// state.
+bool same_key(const char* key, unsigned key_length, const ListingState& state) {
+  static_assert(kDirectoryKeySize == 4 * block::kBlockSize);
+  if (key_length != state.key_length) return false;
+  // The bytes that differ, two blocks at a time: the usual key (two short
+  // texts) takes only the first two.
+  const auto differ = [&](std::size_t at) {
+    const auto low =
+        block::mask_bits(block::load_block(key + at) == block::load_block(state.key + at));
+    const auto high = block::mask_bits(block::load_block(key + at + block::kBlockSize) ==
+                                       block::load_block(state.key + at + block::kBlockSize));
+    return ~(low | high << block::kBlockSize);
+  };
+  constexpr unsigned kPair = 2 * block::kBlockSize;
+  if (key_length <= kPair) {
+    return (differ(0) & ((std::uint64_t{1} << key_length) - 1)) == 0;
+  }
+  return differ(0) == 0 && (differ(kPair) & ((std::uint64_t{1} << (key_length - kPair)) - 1)) == 0;
+}
+
 bool opens_section(const IndexRecord& record, const ListingState& state) {
   return !state.has_directory || !same_text(record.dir_name, state.last_name) ||
          !same_text(record.dir_prefix, state.last_prefix);
 }
 
-// Copies a field text into another field.
-void copy_text(char (&to)[kLineBufferSize], const char (&from)[kLineBufferSize]) {
-  *put_field_text(to, from) = '\0';
+// Copies a field text into another field and returns its length.
+std::uint32_t copy_text(char (&to)[kLineBufferSize], const char (&from)[kLineBufferSize]) {
+  char* const end = put_field_text(to, from);
+  *end = '\0';
+  return static_cast<std::uint32_t>(end - to);
+}
+
+// A row formatted away from the output buffer and written through write(),
+// which expands the newline at its end and any newline a text cut short by
+// a missing quote holds: for a platform whose line end is not the newline
+// alone.
+template <typename Format>
+[[gnu::noinline]] void write_row_expanded(TextOutput& out, Format format) {
+  char local[kRowSize];
+  const char* const end = format(local);
+  out.write(local, static_cast<std::size_t>(end - local));
+}
+
+// Formats a row straight into the output buffer where the line end is the
+// newline itself, and through write_row_expanded elsewhere.
+template <typename Format>
+void put_row(TextOutput& out, Format format) {
+  if (platform::kLineEndLength != 1) {
+    write_row_expanded(out, format);
+    return;
+  }
+  char* const row = out.reserve(kRowSize);
+  out.commit(static_cast<std::size_t>(format(row) - row));
 }
 
 void print_heading(TextOutput& out, const IndexRecord& record) {
@@ -179,6 +302,15 @@ void print_heading(TextOutput& out, const IndexRecord& record) {
   out.write_text("==============================================\n");
 }
 
+// Opens the record's section in state: writes its heading and keeps its texts.
+void open_section(TextOutput& out, const IndexRecord& record, ListingState& state) {
+  print_heading(out, record);
+  state.key_length = 0;
+  state.name_length = copy_text(state.last_name, record.dir_name);
+  state.prefix_length = copy_text(state.last_prefix, record.dir_prefix);
+  state.has_directory = true;
+}
+
 }  // namespace
 
 void print_title(TextOutput& out) {
@@ -187,26 +319,41 @@ void print_title(TextOutput& out) {
 }
 
 void print_record(TextOutput& out, const IndexRecord& record, ListingState& state) {
-  if (opens_section(record, state)) {
-    print_heading(out, record);
-    copy_text(state.last_name, record.dir_name);
-    copy_text(state.last_prefix, record.dir_prefix);
-    state.has_directory = true;
-  }
+  if (opens_section(record, state)) open_section(out, record, state);
+  put_row(out, [&record](char* row) { return format_row(row, record); });
+}
 
-  // Where the line end is the newline itself the row is formatted straight
-  // into the output buffer. Elsewhere it goes through write(), which expands
-  // the newline at its end and any newline a text cut short by a missing
-  // quote holds.
-  const bool direct = platform::kLineEndLength == 1;
-  char local[kRowSize];
-  char* const row = direct ? out.reserve(kRowSize) : local;
-  const char* const end = format_row(row, record);
-  if (direct) {
-    out.commit(static_cast<std::size_t>(end - row));
-  } else {
-    out.write(row, static_cast<std::size_t>(end - row));
+void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
+                           ListingState& state) {
+  MarkedParse parse(line, record);
+  if (!parse.run()) {
+    count_path(Path::cursor_parse);
+    parse_record(line, record);
+    print_record(out, record, state);
+    return;
   }
+  count_path(Path::marked_parse);
+  const unsigned key_length = parse.directory_key_length();
+  if (!same_key(parse.directory_key(), key_length, state)) {
+    const TextLengths lengths = parse.lengths();
+    if (!state.has_directory ||
+        !same_known_text(record.dir_name, lengths.dir_name, state.last_name, state.name_length) ||
+        !same_known_text(record.dir_prefix, lengths.dir_prefix, state.last_prefix,
+                         state.prefix_length)) {
+      open_section(out, record, state);
+    }
+    std::memcpy(state.key, parse.directory_key(), key_length);
+    state.key_length = key_length;
+  }
+  put_row(out, [&record, &parse](char* row) {
+    char* const end = format_marked_row(row, record, parse);
+    if (end != nullptr) {
+      count_path(Path::row_fast);
+      return end;
+    }
+    count_path(Path::row_plain);
+    return format_row_plain(row, record);
+  });
 }
 
 char* format_row(char* row, const IndexRecord& record) {

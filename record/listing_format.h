@@ -14,6 +14,8 @@
 #ifndef VARLOK_RECORD_LISTING_FORMAT_H
 #define VARLOK_RECORD_LISTING_FORMAT_H
 
+#include <cstdint>
+
 #include "output/text_output.h"
 #include "record/index_record.h"
 
@@ -22,9 +24,22 @@ namespace varlok {
 // The host name of the archive whose index is listed; it opens the title.
 inline constexpr char archive_host[] = "ARCHIVE.MURVEX.ORG";
 
-// Which directory section the listing is in.
+// The most bytes of a directory key: from a line's first quote to the
+// closing quote of its directory name, both texts and what frames them,
+// as the marked parse finds them in the line's first 64 bytes.
+inline constexpr std::size_t kDirectoryKeySize = 64;
+
+// Which directory section the listing is in: its two texts and their
+// lengths, and, when the line that last matched them took the marked
+// parse, the directory key of that line (key_length 0 when none is kept).
+// Two usual lines have the same directory texts exactly when they have the
+// same key, so the usual line's section check compares one short text.
 struct ListingState {
   bool has_directory = false;
+  std::uint32_t prefix_length = 0;
+  std::uint32_t name_length = 0;
+  std::uint32_t key_length = 0;
+  char key[kDirectoryKeySize] = {};
   char last_prefix[kLineBufferSize] = {};
   char last_name[kLineBufferSize] = {};
 };
@@ -39,6 +54,15 @@ void print_title(TextOutput& out);
 // Writes a heading block when the record opens a new section (updating
 // state), then the record's row.
 void print_record(TextOutput& out, const IndexRecord& record, ListingState& state);
+
+// Parses the line (given as to parse_record_in_buffer) into record and
+// prints it as print_record does. The usual line, which the marked parse
+// takes, is printed from the lengths that parse found: its section check
+// compares texts of known length and its row is written without looking
+// for the ends of its texts. Any other line takes parse_record and
+// print_record.
+void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
+                           ListingState& state);
 
 // The longest row: format_row writes at most this many bytes.
 inline constexpr std::size_t kRowSize = 12 + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kLineBufferSize + 1;

@@ -66,6 +66,36 @@ TEST(WordScan, DigitsValueMatchesTheDecimalValue) {
   }
 }
 
+// two_digits_values against digits_value on each of its runs: every pair of
+// lengths, with the largest and smallest digits at each end and junk after
+// them, where a lane of the paired form could overflow or take a neighbour.
+TEST(WordScan, TwoDigitsValuesAreTheValuesOfEachRun) {
+  std::mt19937 random(9);
+  const auto run = [&random](std::size_t count, char fill) {
+    char text[kWordSize];
+    for (std::size_t i = 0; i < kWordSize; ++i) {
+      text[i] = i >= count  ? static_cast<char>(random())
+                : fill != 0 ? fill
+                            : static_cast<char>('0' + random() % 10);
+    }
+    return load_word(text);
+  };
+  for (std::size_t a_count = 1; a_count <= kWordSize; ++a_count) {
+    for (std::size_t b_count = 1; b_count <= kWordSize; ++b_count) {
+      for (const char fill : {'9', '0', '\0', '\0', '\0'}) {
+        const Word a = run(a_count, fill);
+        const Word b = run(b_count, fill == '9' ? '0' : fill);
+        const TwoValues got = two_digits_values(a, a_count, b, b_count);
+        EXPECT_EQ(got.first, digits_value(a, a_count)) << a_count << " " << b_count;
+        EXPECT_EQ(got.second, digits_value(b, b_count)) << a_count << " " << b_count;
+      }
+    }
+  }
+  const TwoValues example = two_digits_values(load_word("51200,8,"), 5, load_word("99999999"), 8);
+  EXPECT_EQ(example.first, 51200U);
+  EXPECT_EQ(example.second, 99999999U);
+}
+
 // eight_digits against snprintf's "%08u": the edges of every lane split
 // (multiples of 10, 100 and 10,000 and the values next to them), then
 // random values over the whole range.

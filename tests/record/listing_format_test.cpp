@@ -35,9 +35,11 @@ std::string rendered(const std::function<void(TextOutput&)>& write_listing) {
   return bytes;
 }
 
-// Parses and prints each line in turn, as the driver does.
+// Parses and prints each line in turn by parse_record and print_record,
+// and again by list_record_in_buffer from a line buffer whose bytes past
+// the line are record-like litter; the two listings must agree.
 std::string listing_of(const std::vector<std::string>& lines) {
-  return rendered([&](TextOutput& out) {
+  const std::string plain = rendered([&](TextOutput& out) {
     IndexRecord record;
     ListingState state;
     for (const std::string& line : lines) {
@@ -45,6 +47,21 @@ std::string listing_of(const std::vector<std::string>& lines) {
       print_record(out, record, state);
     }
   });
+  const std::string listed = rendered([&](TextOutput& out) {
+    IndexRecord record;
+    ListingState state;
+    for (const std::string& line : lines) {
+      char buffer[kLineBufferSize];
+      static constexpr char kLitter[] = "\",\"X\",12,3,\"d\"\n";
+      for (std::size_t i = 0; i < sizeof buffer; ++i) buffer[i] = kLitter[i % (sizeof kLitter - 1)];
+      const std::size_t length = std::min(line.size(), sizeof buffer - 1);
+      std::copy_n(line.data(), length, buffer);
+      buffer[length] = '\0';
+      list_record_in_buffer(out, buffer, record, state);
+    }
+  });
+  EXPECT_EQ(listed, plain);
+  return plain;
 }
 
 const std::string kHeadingTail =
@@ -158,6 +175,35 @@ TEST(ListingFormat, SectionChangesOnPrefixOrCase) {
                          "C             A       1       1  \n" +
                          "E             A       1       1  \n" + heading("Q:d/") +
                          "G             A       1       1  \n");
+}
+
+// The usual line's section check compares its directory with the last
+// usual line's; a line of another form in between may change the section,
+// or leave it, and the next usual line must see which.
+TEST(ListingFormat, SectionAcrossLinesOfEitherForm) {
+  const std::string a = "\"P:\",\"A/\",\"F\",1,1,7,1,\"\"\n";
+  const std::string a_other_form = "\"P:\",\"A/\",\"G\",1,+2,7,1,\"\"\n";  // the sign
+  const std::string b_other_form = "\"P:\",\"B/\",\"H\",1,+3,7,1,\"\"\n";
+  const std::string f = "F             A       1       1  \n";
+  const std::string g = "G             A       2       1  \n";
+  const std::string h = "H             A       3       1  \n";
+  EXPECT_EQ(listing_of({a, a_other_form, a}), heading("P:A/") + f + g + f);
+  EXPECT_EQ(listing_of({a, b_other_form, a}),
+            heading("P:A/") + f + heading("P:B/") + h + heading("P:A/") + f);
+  EXPECT_EQ(listing_of({b_other_form, a, a}), heading("P:B/") + h + heading("P:A/") + f + f);
+}
+
+// The usual line's number columns are written from its digits where they
+// are the value's own, and from the value where leading zeros or width
+// say otherwise.
+TEST(ListingFormat, NumberColumnsFromDigitsOrValues) {
+  const std::string head = "\"P\",\"D\",\"N\",1,";
+  EXPECT_EQ(listing_of({head + "0,7,0,\"\"\n", head + "007,7,000120,\"\"\n",
+                        head + "1234567,7,123456,\"\"\n", head + "00001234,7,00654321,\"\"\n",
+                        head + "12345678,7,1234567,\"\"\n"}),
+            heading("PD") + "N             A       0       0  \n" +
+                "N             A       7     120  \n" + "N             A 1234567  123456  \n" +
+                "N             A    1234  654321  \n" + "N             A 12345678  1234567  \n");
 }
 
 TEST(ListingFormat, LongDirectoryTextsAreComparedWhole) {
