@@ -27,6 +27,10 @@ class ByteFinder {
   // True when the byte stands in text before its first NUL: one strchr, or
   // a strpbrk for the byte in each form its free bits allow.
   bool in_text(const char* text) const;
+  // True when text starts with the byte.
+  bool starts(const char* text) const {
+    return text[0] != '\0' && (static_cast<unsigned char>(text[0]) | free_bits_) == value_;
+  }
 
  private:
   unsigned char value_ = 0;  // the byte with its free bits set

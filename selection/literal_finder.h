@@ -58,6 +58,13 @@ class LiteralFinder {
   // carriage returns within it passed over when carriage_returns is set;
   // end when there is none.
   const char* find(const char* begin, const char* end, bool carriage_returns) const;
+  // True when text starts with the literal (a NUL in text never agrees).
+  bool starts(const char* text) const {
+    for (std::size_t i = 0; i < length_; ++i) {
+      if (key(static_cast<unsigned char>(text[i])) != keys_[i]) return false;
+    }
+    return true;
+  }
 
  private:
   // How the block search tests a byte of the literal: the byte at offset

@@ -6,7 +6,8 @@
 //   "[QXZ][0-9][A-Z]"  start pairs,     recogniser
 //   "[A-Z][A-Z]*[#%]"  required bytes # and %, recogniser
 //   "\(a\)\1"          literal "a",     backtracker
-//   ".*"               every line,      recogniser
+//   "^\"PD2:"          literal "\"PD2:", prefix
+//   ".*"               every line,      every line
 //
 // Tests: tests/selection/selection_plan_test.cpp.
 #include "selection/selection_plan.h"
@@ -67,9 +68,15 @@ SelectionPlan plan_selection(bool fold) {
       facts.recognisable ? SelectionPlan::Decider::recogniser : SelectionPlan::Decider::backtracker;
   const RequiredLiteral& literal = facts.literal;
   // A program that is its literal is decided by the literal's own search
-  // in the line, whatever its length.
+  // in the line, whatever its length, and one that is "^" and its literal
+  // by a compare at the line's start.
   if (literal.length > 0 && program_is_its_literal(pattern_program)) {
     plan.decider_ = SelectionPlan::Decider::literal;
+  } else if (literal.length > 0 && program_is_its_literal(pattern_program, true)) {
+    plan.decider_ = SelectionPlan::Decider::prefix;
+  } else if (facts.recognisable && facts.recogniser.first_start_matches) {
+    plan.decider_ = SelectionPlan::Decider::every_line;
+    plan.line_start_led_ = facts.recogniser.bol_led;
   }
   if (literal.length > 0 && !literal_can_occur(literal, fold)) {
     plan.finder_ = SelectionPlan::Finder::no_line;
@@ -110,7 +117,12 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
   return begin;
 }
 
-bool SelectionPlan::decide(const char* line, std::size_t length) const {
+bool SelectionPlan::search(const char* line, std::size_t length) const {
+  if (decider_ == Decider::prefix) {
+    count_path(Path::literal_decided);
+    if (finder_ == Finder::one_byte) return byte_finder_.starts(line);
+    return finder_ == Finder::literal && literal_finder_.starts(line);
+  }
   if (decider_ == Decider::literal) {
     count_path(Path::literal_decided);
     // The search ends at the line's first NUL, as every search does.

@@ -317,15 +317,18 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
   EXPECT_GT(crlf_searched, 40) << "too few CR LF listings searched in the reader's block";
   using F = SelectionPlan::Finder;
   using D = SelectionPlan::Decider;
-  for (const auto& route : {std::pair{F::every_line, D::recogniser},
+  for (const auto& route : {std::pair{F::every_line, D::every_line},
+                            {F::every_line, D::recogniser},
                             {F::every_line, D::backtracker},
                             {F::no_line, D::literal},
                             {F::no_line, D::recogniser},
                             {F::no_line, D::backtracker},
                             {F::one_byte, D::literal},
+                            {F::one_byte, D::prefix},
                             {F::one_byte, D::recogniser},
                             {F::one_byte, D::backtracker},
                             {F::literal, D::literal},
+                            {F::literal, D::prefix},
                             {F::literal, D::recogniser},
                             {F::literal, D::backtracker},
                             {F::start_pairs, D::recogniser},
@@ -353,6 +356,7 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
   split.replace(split.find("Q1X", split.size() / 2), 3, "Q\r1X");
   split.replace(split.find("ZIP", split.size() / 2), 3, "Z\rIP");
   split.replace(split.find("ext", split.size() / 2), 3, "e\r\rxt");
+  split.replace(split.find("PD1", split.size() / 3), 3, "P\rD1");
   // The finder each case is meant to take; the last pair set has no run
   // left for a carriage return, so every line of a CR LF block is read.
   using F = SelectionPlan::Finder;
@@ -368,7 +372,10 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
                {"[QXZ][0-9][A-Z]", F::start_pairs},
                {"[qxz][0-9][a-z]", F::start_pairs},
                {"[tl][\n\"]", F::start_pairs},
-               {"[et][acegikmo]", F::start_pairs}};
+               {"[et][acegikmo]", F::start_pairs},
+               {"^\"PD1", F::literal},
+               {"^\"", F::one_byte},
+               {".*", F::every_line}};
   for (const auto& [pattern, finder] : cases) {
     for (bool fold : {false, true}) {
       const std::string want = listing(lf, pattern, fold, LineReader::kBlockSize, LinePath::plain);
@@ -414,16 +421,17 @@ TEST(FastPathDifferential, StartPairLinesAgreeAroundTheLineLimit) {
 
 // Long lines and inputs without a newline arrive in 255-character pieces:
 // lines of up to 16,000 characters and whole inputs without a newline, with
-// a match at the end, in the middle, across a piece boundary and nowhere,
-// LF and CR LF, for a literal, one byte, a long literal, start pairs and
-// every line, in blocks that cut the pieces.
+// a match at the end, in the middle, across a piece boundary, at a piece's
+// start and nowhere, LF and CR LF, for a literal, one byte, a long literal,
+// start pairs, every line and a literal at the line's start, in blocks
+// that cut the pieces.
 TEST(FastPathDifferential, PiecesOfLongLinesListAsThePlainLoopLists) {
-  const char* const patterns[] = {"QZX", "Q", "[QXZ][0-9][A-Z]", "a*b*Z", "aaaaaaaaaaaaaaaaaaaaZ",
-                                  ".*"};
+  const char* const patterns[] = {"QZX", "Q",   "[QXZ][0-9][A-Z]", "a*b*Z", "aaaaaaaaaaaaaaaaaaaaZ",
+                                  ".*",  "^QZX", "^Q",             "^a"};
   for (std::size_t length : {300, 509, 510, 511, 4000, 16000}) {
-    for (std::size_t at : {std::size_t{0}, std::size_t{253}, length / 2, length - 3}) {
+    for (std::size_t at : {std::size_t{0}, std::size_t{253}, std::size_t{255}, length / 2, length - 3}) {
       std::string line(length, 'a');
-      line.replace(at, 3, at == 253 ? "QZX" : "Q1Z");
+      line.replace(at, 3, at == 253 || at == 255 ? "QZX" : "Q1Z");
       if (at == 0) line.replace(length / 3, 3, "QZX");
       for (const std::string& input : {line + "\n" + line + "\n", line, crlf_only(line + "\n"),
                                        "x\n" + line + "x\r\n" + line}) {

@@ -39,7 +39,11 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
       {"Z\\(I\\)P", false, F::literal, D::literal},
       {"Z", false, F::one_byte, D::literal},
       {"q", true, F::one_byte, D::literal},  // both cases in one pass
-      {"^ZIP", false, F::literal, D::recogniser},
+      {"^ZIP", false, F::literal, D::prefix},  // "^" and the literal
+      {"^q", true, F::one_byte, D::prefix},
+      {"^\\(Z\\)IP", false, F::literal, D::prefix},
+      {"^ZIP$", false, F::literal, D::recogniser},
+      {"^Z[I]P", false, F::literal, D::recogniser},
       {"ZIP\\>", false, F::literal, D::recogniser},
       {"x[0-9]", true, F::one_byte, D::recogniser},
       {"a[#]", false, F::literal, D::recogniser},  // a class of one member joins the literal
@@ -51,8 +55,13 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
       {"[A-Z][A-Z]*[#%]", false, F::required_bytes, D::recogniser},
       {"[a-z]*[xq]", true, F::required_bytes, D::recogniser},
       {".*[aeiou]", false, F::every_line, D::recogniser},  // vowels stand in every line
-      {".*", false, F::every_line, D::recogniser},
-      {"[^,]*", false, F::every_line, D::recogniser},
+      // A match at the first position of every line: no search at all.
+      {".*", false, F::every_line, D::every_line},
+      {"[^,]*", false, F::every_line, D::every_line},
+      {"^", false, F::every_line, D::every_line},
+      {"^x*", true, F::every_line, D::every_line},
+      {"\\<", false, F::every_line, D::recogniser},  // no word start in " a"
+      {"$", false, F::every_line, D::recogniser},
       {"\\(a\\)\\1", false, F::one_byte, D::backtracker},
       {"\\(ZI\\)P\\1", false, F::literal, D::backtracker},
       {"\\(.\\)\\1", false, F::every_line, D::backtracker},
@@ -72,19 +81,23 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
   testing::internal::GetCapturedStderr();
 }
 
-// decide gives select_line's answer: by the literal's search, the
-// recogniser and the backtracker, folded and not, on lines with capitals,
-// bytes over 127, a NUL inside, and a 255-character piece without its
-// newline.
+// decide gives select_line's answer: by the literal's search and compare,
+// the recogniser, the backtracker and with no search, folded and not, on
+// lines with capitals, bytes over 127, a NUL inside or first, and a
+// 255-character piece without its newline.
 TEST_F(SelectionPlanTest, DecisionsAreTheRules) {
   const std::string lines[] = {"\"A:\",\"D/\",\"PK.ZIP\",1,2,8,3,\"x\"\n",
                                "pk.zip archive\n",
                                "Zip\xC1\xE1 zz\n",
                                std::string("ab\0ZIP\n", 7),
                                std::string(252, 'a') + "ZIP",
-                               "ZZ\n"};
-  for (const char* pattern :
-       {"zip", "ZIP", "Z", "\\(Z\\)\\1", "\\<zip\\>", "[\xE1]", "ip$", ".*"}) {
+                               "ZZ\n",
+                               std::string("\0ZIP\n", 5),
+                               "\n",
+                               "zIPPED\n",
+                               "Z"};
+  for (const char* pattern : {"zip", "ZIP", "Z", "\\(Z\\)\\1", "\\<zip\\>", "[\xE1]", "ip$", ".*",
+                              "^zip", "^Z", "^\\(z\\)i", "^", "x*", "^a*"}) {
     for (bool fold : {false, true}) {
       const SelectionPlan plan = prepare(pattern, fold);
       for (const std::string& line : lines) {
