@@ -57,6 +57,15 @@ bool rare_in_index(const ByteRuns& runs) {
   return true;
 }
 
+// True when every byte the runs hold counts as the finder's byte.
+bool only_the_byte(const ByteRuns& runs, const ByteFinder& byte) {
+  for (unsigned b = 1; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    if (in_runs(runs, c) && !byte.is_byte(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SelectionPlan plan_selection(bool fold) {
@@ -82,7 +91,22 @@ SelectionPlan plan_selection(bool fold) {
     plan.finder_ = SelectionPlan::Finder::no_line;
   } else if (literal.length == 1) {
     plan.finder_ = SelectionPlan::Finder::one_byte;
-    plan.byte_finder_ = ByteFinder(literal.text[0], literal.free_bits, fold);
+    const unsigned char byte = literal.text[0];
+    plan.byte_finder_ = ByteFinder(byte, literal.free_bits, fold);
+    // Where every match starts with the byte, or takes it second, the
+    // start pairs' other set is the neighbour test. The pair sets may hold
+    // the byte plus 128 as well (their runs test seven bits): the byte is
+    // then looked for with its eighth bit free.
+    const StartPairs& pairs = facts.start_pairs;
+    const auto free = static_cast<unsigned char>(literal.free_bits | 0x80);
+    const ByteFinder wide(byte, free, fold);
+    if (pairs.active && only_the_byte(pairs.first, wide)) {
+      if (!only_the_byte(pairs.first, plan.byte_finder_)) plan.byte_finder_ = wide;
+      plan.byte_finder_.test_neighbour(pairs.second, 1);
+    } else if (pairs.active && only_the_byte(pairs.second, wide)) {
+      if (!only_the_byte(pairs.second, plan.byte_finder_)) plan.byte_finder_ = wide;
+      plan.byte_finder_.test_neighbour(pairs.first, -1);
+    }
   } else if (literal.length > 1) {
     plan.finder_ = SelectionPlan::Finder::literal;
     plan.literal_finder_ = LiteralFinder(literal, fold);
@@ -106,7 +130,7 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
     case Finder::no_line:
       return end;
     case Finder::one_byte:
-      return byte_finder_.find(begin, end);
+      return byte_finder_.find(begin, end, carriage_returns);
     case Finder::literal:
       return literal_finder_.find(begin, end, carriage_returns);
     case Finder::start_pairs:

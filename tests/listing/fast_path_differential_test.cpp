@@ -79,8 +79,11 @@ class Generator {
         "A*B",    "x",      "[#]",    "#",          "0000", "abab", "     "};
     // No required literal, but a pair of bytes that every match starts
     // with: the start pairs find the candidates.
+    // Or one byte that every match starts with or takes second: that byte
+    // with the other start byte as its neighbour.
     static const char* const kPairPatterns[] = {"[PZ][IK0-9]", "[p-z][a-z]$", "[0-9][0-9]*,",
-                                                "\\<[A-Z][A-Z]*\\>", "[\341a][a-z]"};
+                                                "\\<[A-Z][A-Z]*\\>", "[\341a][a-z]", "Z[IO]",
+                                                "[KP]Z", "x[ ,]"};
     // No required literal, and a rare class every match takes a byte of:
     // the required bytes find the candidates.
     static const char* const kRareSetPatterns[] = {"[A-Z][A-Z]*[#%]", "[a-z]*[#x]", "a*[#\341]",
@@ -104,7 +107,7 @@ class Generator {
     const int parts = 1 + below(3);
     for (int i = 0; i < parts; ++i) p += kParts[below(sizeof kParts / sizeof kParts[0])];
     if (percent(15)) p += '$';
-    if (percent(20)) p = kPairPatterns[below(5)];
+    if (percent(20)) p = kPairPatterns[below(sizeof kPairPatterns / sizeof kPairPatterns[0])];
     if (percent(10)) p = kRareSetPatterns[below(4)];
     if (percent(15)) p = kPlanPatterns[below(sizeof kPlanPatterns / sizeof kPlanPatterns[0])];
     if (percent(6)) p = percent(50) ? ".*" : ".*$";  // the default: every line, unsearched
@@ -373,6 +376,8 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
                {"[qxz][0-9][a-z]", F::start_pairs},
                {"[tl][\n\"]", F::start_pairs},
                {"[et][acegikmo]", F::start_pairs},
+               {"Q[0-9]", F::one_byte},  // with the neighbour test
+               {"[a-z]Q", F::one_byte},
                {"^\"PD1", F::literal},
                {"^\"", F::one_byte},
                {".*", F::every_line}};
