@@ -81,9 +81,9 @@ class Generator {
     // with: the start pairs find the candidates.
     // Or one byte that every match starts with or takes second: that byte
     // with the other start byte as its neighbour.
-    static const char* const kPairPatterns[] = {"[PZ][IK0-9]", "[p-z][a-z]$", "[0-9][0-9]*,",
-                                                "\\<[A-Z][A-Z]*\\>", "[\341a][a-z]", "Z[IO]",
-                                                "[KP]Z", "x[ ,]"};
+    static const char* const kPairPatterns[] = {
+        "[PZ][IK0-9]",  "[p-z][a-z]$", "[0-9][0-9]*,", "\\<[A-Z][A-Z]*\\>",
+        "[\341a][a-z]", "Z[IO]",       "[KP]Z",        "x[ ,]"};
     // No required literal, and a rare class every match takes a byte of:
     // the required bytes find the candidates.
     static const char* const kRareSetPatterns[] = {"[A-Z][A-Z]*[#%]", "[a-z]*[#x]", "a*[#\341]",
@@ -431,10 +431,11 @@ TEST(FastPathDifferential, StartPairLinesAgreeAroundTheLineLimit) {
 // start pairs, every line and a literal at the line's start, in blocks
 // that cut the pieces.
 TEST(FastPathDifferential, PiecesOfLongLinesListAsThePlainLoopLists) {
-  const char* const patterns[] = {"QZX", "Q",   "[QXZ][0-9][A-Z]", "a*b*Z", "aaaaaaaaaaaaaaaaaaaaZ",
-                                  ".*",  "^QZX", "^Q",             "^a"};
+  const char* const patterns[] = {
+      "QZX", "Q", "[QXZ][0-9][A-Z]", "a*b*Z", "aaaaaaaaaaaaaaaaaaaaZ", ".*", "^QZX", "^Q", "^a"};
   for (std::size_t length : {300, 509, 510, 511, 4000, 16000}) {
-    for (std::size_t at : {std::size_t{0}, std::size_t{253}, std::size_t{255}, length / 2, length - 3}) {
+    for (std::size_t at :
+         {std::size_t{0}, std::size_t{253}, std::size_t{255}, length / 2, length - 3}) {
       std::string line(length, 'a');
       line.replace(at, 3, at == 253 || at == 255 ? "QZX" : "Q1Z");
       if (at == 0) line.replace(length / 3, 3, "QZX");

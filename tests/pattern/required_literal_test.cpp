@@ -57,15 +57,13 @@ TEST_F(RequiredLiteralTest, AProgramIsItsLiteralOnlyWithNothingElse) {
     const char* pattern;
     bool is_literal;
     bool after_start;
-  } cases[] = {{"ZIP", true, false},          {"Z\\(I\\)P", true, false},
-               {"^ZIP", false, true},         {"^\\(Z\\)IP", false, true},
-               {"^Z", false, true},           {"^", false, false},
-               {"^^ZIP", false, true},  // the second "^" is a character
-               {"^ZIP$", false, false},
-               {"^Z*", false, false},         {"^Z[I]P", false, false},
-               {"ZIP$", false, false},        {"Z[I]P", false, false},
-               {"ZIP*", false, false},        {"Z.P", false, false},
-               {"\\<ZIP", false, false},      {"\\(Z\\)\\1", false, false}};
+  } cases[] = {
+      {"ZIP", true, false},        {"Z\\(I\\)P", true, false}, {"^ZIP", false, true},
+      {"^\\(Z\\)IP", false, true}, {"^Z", false, true},        {"^", false, false},
+      {"^^ZIP", false, true},  // the second "^" is a character
+      {"^ZIP$", false, false},     {"^Z*", false, false},      {"^Z[I]P", false, false},
+      {"ZIP$", false, false},      {"Z[I]P", false, false},    {"ZIP*", false, false},
+      {"Z.P", false, false},       {"\\<ZIP", false, false},   {"\\(Z\\)\\1", false, false}};
   for (const auto& c : cases) {
     ASSERT_EQ(re_compile(c.pattern), nullptr) << c.pattern;
     EXPECT_EQ(program_is_its_literal(pattern_program), c.is_literal) << c.pattern;

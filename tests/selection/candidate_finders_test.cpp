@@ -234,8 +234,8 @@ TEST_F(CandidateFindersTest, ByteFinderNeverPassesTheFirstByteThatCounts) {
             const auto copy = exact_copy(text);
             std::size_t first = 0;
             while (first < size && !takes(static_cast<unsigned char>(text[first]))) ++first;
-            const auto got =
-                static_cast<std::size_t>(finder.find(copy.get(), copy.get() + size, false) - copy.get());
+            const auto got = static_cast<std::size_t>(
+                finder.find(copy.get(), copy.get() + size, false) - copy.get());
             EXPECT_LE(got, first) << "byte " << byte << " fold " << fold << " free "
                                   << unsigned{free_bits} << " size " << size << " other " << other;
             if (free_bits == 0) {
@@ -307,12 +307,19 @@ TEST_F(CandidateFindersTest, OneByteWithItsNeighbourHasNoFalseNegatives) {
     bool fold;
     const char* text;
     std::size_t want;  // in text without carriage returns
-  } cases[] = {{"X[0-9]", false, "XE X\n1X1", 6},   {"x[0-9]", true, "xeXx\xD8" "7", 4},
-               {"[0-9]Z", false, " Z ZZ 7.Z 7Z", 11}, {"[0-9]z", true, " zZ\xB7z", 4},
-               {"[XY]Q", false, " QQ AQ YQ", 8},    {"X[0-9]", false, "XE", 2},
+  } cases[] = {{"X[0-9]", false, "XE X\n1X1", 6},
+               {"x[0-9]", true,
+                "xeXx\xD8"
+                "7",
+                4},
+               {"[0-9]Z", false, " Z ZZ 7.Z 7Z", 11},
+               {"[0-9]z", true, " zZ\xB7z", 4},
+               {"[XY]Q", false, " QQ AQ YQ", 8},
+               {"X[0-9]", false, "XE", 2},
                // The neighbour of the stretch's first or last byte lies
                // outside it: that byte passes.
-               {"[0-9]Z", false, "Z", 0},             {"X[0-9]", false, "aX", 1}};
+               {"[0-9]Z", false, "Z", 0},
+               {"X[0-9]", false, "aX", 1}};
   std::mt19937 rng(5u);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
   for (const auto& c : cases) {

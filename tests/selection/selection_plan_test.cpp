@@ -38,7 +38,7 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
       {"zip", true, F::literal, D::literal},
       {"Z\\(I\\)P", false, F::literal, D::literal},
       {"Z", false, F::one_byte, D::literal},
-      {"q", true, F::one_byte, D::literal},  // both cases in one pass
+      {"q", true, F::one_byte, D::literal},    // both cases in one pass
       {"^ZIP", false, F::literal, D::prefix},  // "^" and the literal
       {"^q", true, F::one_byte, D::prefix},
       {"^\\(Z\\)IP", false, F::literal, D::prefix},
