@@ -64,6 +64,8 @@ class ByteFinder {
 
   // True when the byte at at, in [begin, end), passes the neighbour test.
   bool passes(const char* at, const char* begin, const char* end, bool carriage_returns) const;
+  template <bool Neighbour>
+  const char* find(const char* begin, const char* end, bool carriage_returns) const;
 };
 
 }  // namespace varlok
