@@ -142,11 +142,6 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
 }
 
 bool SelectionPlan::search(const char* line, std::size_t length) const {
-  if (decider_ == Decider::prefix) {
-    count_path(Path::literal_decided);
-    if (finder_ == Finder::one_byte) return byte_finder_.starts(line);
-    return finder_ == Finder::literal && literal_finder_.starts(line);
-  }
   if (decider_ == Decider::literal) {
     count_path(Path::literal_decided);
     // The search ends at the line's first NUL, as every search does.
@@ -157,6 +152,11 @@ bool SelectionPlan::search(const char* line, std::size_t length) const {
   if (decider_ == Decider::recogniser) {
     count_path(Path::recogniser);
     return recognise(line) != 0;
+  }
+  if (decider_ == Decider::prefix) {
+    count_path(Path::literal_decided);
+    if (finder_ == Finder::one_byte) return byte_finder_.starts(line);
+    return finder_ == Finder::literal && literal_finder_.starts(line);
   }
   count_path(Path::backtracker);
   // The copy would hold the line's bytes up to its first NUL, where the
