@@ -7,7 +7,7 @@
 //   "[A-Z][A-Z]*[#%]"  required bytes # and %, recogniser
 //   "\(a\)\1"          literal "a",     backtracker
 //   "^\"PD2:"          literal "\"PD2:", prefix
-//   ".*"               every line,      every line
+//   ".*"               every line,      recogniser
 //
 // Tests: tests/selection/selection_plan_test.cpp.
 #include "selection/selection_plan.h"
@@ -83,9 +83,6 @@ SelectionPlan plan_selection(bool fold) {
     plan.decider_ = SelectionPlan::Decider::literal;
   } else if (literal.length > 0 && program_is_its_literal(pattern_program, true)) {
     plan.decider_ = SelectionPlan::Decider::prefix;
-  } else if (facts.recognisable && facts.recogniser.first_start_matches) {
-    plan.decider_ = SelectionPlan::Decider::every_line;
-    plan.line_start_led_ = facts.recogniser.bol_led;
   }
   if (literal.length > 0 && !literal_can_occur(literal, fold)) {
     plan.finder_ = SelectionPlan::Finder::no_line;
@@ -141,7 +138,7 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
   return begin;
 }
 
-bool SelectionPlan::search(const char* line, std::size_t length) const {
+bool SelectionPlan::decide(const char* line, std::size_t length) const {
   if (decider_ == Decider::literal) {
     count_path(Path::literal_decided);
     // The search ends at the line's first NUL, as every search does.

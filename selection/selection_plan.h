@@ -18,10 +18,6 @@
 // returns the stretch's end, no line that lies wholly in the stretch can be.
 //
 // Deciders, each given a line as the reader delivers it:
-//   every_line   a program that matches at the first position of every
-//                line, whatever the line holds (".*", "x*", "^"): no search;
-//                only a line that starts with a NUL, an empty subject, is
-//                not searched unless the program is led by "^";
 //   literal      a program that is its literal and nothing else: the line
 //                holds it (the finder's own search, on the line);
 //   prefix       a program that is "^" and its literal: the line starts
@@ -59,16 +55,13 @@ class SelectionPlan {
     start_pairs,
     required_bytes
   };
-  enum class Decider : std::uint8_t { every_line, literal, prefix, recogniser, backtracker };
+  enum class Decider : std::uint8_t { literal, prefix, recogniser, backtracker };
 
   // The start of the first candidate in [begin, end), or end (see above).
   const char* next_candidate(const char* begin, const char* end, bool carriage_returns) const;
   // True when the line (length bytes, NUL bytes included, and its
   // terminator) is selected.
-  bool decide(const char* line, std::size_t length) const {
-    if (decider_ == Decider::every_line) return line_start_led_ || line[0] != '\0';
-    return search(line, length);
-  }
+  bool decide(const char* line, std::size_t length) const;
 
   // False when every line is a candidate: the loop then need not ask.
   bool passes_lines_over() const { return finder_ != Finder::every_line; }
@@ -78,12 +71,10 @@ class SelectionPlan {
 
  private:
   friend SelectionPlan plan_selection(bool fold);
-  bool search(const char* line, std::size_t length) const;  // decide for a searched line
 
   bool fold_ = false;
   Finder finder_ = Finder::every_line;
   Decider decider_ = Decider::backtracker;
-  bool line_start_led_ = false;  // the program starts with "^"
   ByteFinder byte_finder_;
   LiteralFinder literal_finder_;
   StartPairFinder start_pair_finder_;

@@ -320,8 +320,7 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
   EXPECT_GT(crlf_searched, 40) << "too few CR LF listings searched in the reader's block";
   using F = SelectionPlan::Finder;
   using D = SelectionPlan::Decider;
-  for (const auto& route : {std::pair{F::every_line, D::every_line},
-                            {F::every_line, D::recogniser},
+  for (const auto& route : {std::pair{F::every_line, D::recogniser},
                             {F::every_line, D::backtracker},
                             {F::no_line, D::literal},
                             {F::no_line, D::recogniser},

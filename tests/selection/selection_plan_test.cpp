@@ -55,13 +55,8 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
       {"[A-Z][A-Z]*[#%]", false, F::required_bytes, D::recogniser},
       {"[a-z]*[xq]", true, F::required_bytes, D::recogniser},
       {".*[aeiou]", false, F::every_line, D::recogniser},  // vowels stand in every line
-      // A match at the first position of every line: no search at all.
-      {".*", false, F::every_line, D::every_line},
-      {"[^,]*", false, F::every_line, D::every_line},
-      {"^", false, F::every_line, D::every_line},
-      {"^x*", true, F::every_line, D::every_line},
-      {"\\<", false, F::every_line, D::recogniser},  // no word start in " a"
-      {"$", false, F::every_line, D::recogniser},
+      {".*", false, F::every_line, D::recogniser},
+      {"[^,]*", false, F::every_line, D::recogniser},
       {"\\(a\\)\\1", false, F::one_byte, D::backtracker},
       {"\\(ZI\\)P\\1", false, F::literal, D::backtracker},
       {"\\(.\\)\\1", false, F::every_line, D::backtracker},
@@ -82,7 +77,7 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
 }
 
 // decide gives select_line's answer: by the literal's search and compare,
-// the recogniser, the backtracker and with no search, folded and not, on
+// the recogniser and the backtracker, folded and not, on
 // lines with capitals, bytes over 127, a NUL inside or first, and a
 // 255-character piece without its newline.
 TEST_F(SelectionPlanTest, DecisionsAreTheRules) {
