@@ -3,6 +3,7 @@
 //
 //   "ZIP"              literal "ZIP",   recogniser
 //   "-i z"             one byte 'z' in either case, recogniser
+//   "X[0-9]"           one byte 'X' with a digit after it, recogniser
 //   "[QXZ][0-9][A-Z]"  start pairs,     recogniser
 //   "[A-Z][A-Z]*[#%]"  required bytes # and %, recogniser
 //   "\(a\)\1"          literal "a",     backtracker

@@ -6,7 +6,9 @@
 // where the reader says so):
 //   every_line   none: every line is a candidate;
 //   no_line      the required literal cannot stand in any line;
-//   one_byte     a required literal of one byte (ByteFinder);
+//   one_byte     a required literal of one byte (ByteFinder), where every
+//                match starts with it or takes it second with the start
+//                pairs' other set tested beside it;
 //   literal      a required literal of two bytes or more (LiteralFinder);
 //   start_pairs  the pairs that every match begins with (StartPairFinder);
 //   required_bytes  a byte of a small set that every match takes
