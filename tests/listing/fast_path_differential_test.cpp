@@ -356,6 +356,7 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
   const std::string crlf = crlf_only(lf);
   std::string split = crlf;
   split.replace(split.find("Q1X", split.size() / 2), 3, "Q\r1X");
+  split.replace(split.find("Q1X", split.size() / 4), 3, "Q1\rX");
   split.replace(split.find("ZIP", split.size() / 2), 3, "Z\rIP");
   split.replace(split.find("ext", split.size() / 2), 3, "e\r\rxt");
   split.replace(split.find("PD1", split.size() / 3), 3, "P\rD1");
@@ -376,7 +377,7 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
                {"[tl][\n\"]", F::start_pairs},
                {"[et][acegikmo]", F::start_pairs},
                {"Q[0-9]", F::one_byte},  // with the neighbour test
-               {"[a-z]Q", F::one_byte},
+               {"[0-9]X", F::one_byte},
                {"^\"PD1", F::literal},
                {"^\"", F::one_byte},
                {".*", F::every_line}};
