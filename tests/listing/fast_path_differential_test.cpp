@@ -342,10 +342,11 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
 
 // An index with CR LF line ends lists as its copy with LF ends does, for
 // literals (one with a newline: some lines lack their closing quote) and
-// for start pairs, with and without a run left for the carriage return, in
-// blocks of every size up to 300 so that each CR LF pair is split by a
-// block edge; and so does a copy in which lone carriage returns split a
-// literal and a start pair.
+// for start pairs, with and without a run left for the carriage return,
+// for one byte with the start byte beside it, and for a literal at the
+// line's start, in blocks of every size up to 300 so that each CR LF pair
+// is split by a block edge; and so does a copy in which lone carriage
+// returns split a literal, a start pair and a byte from its neighbour.
 TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
   std::string lf;
   for (int i = 0; i < 60; ++i) {
