@@ -27,20 +27,22 @@ int only_member(const unsigned char* bitmap) {
 
 }  // namespace
 
-bool program_is_its_literal(const unsigned char* program) {
+bool program_is_its_literal(const unsigned char* program, bool after_line_start) {
+  if (after_line_start && program[0] != OP_BOL) return false;
   bool any = false;
-  for (std::size_t at = 0; at < kProgramSize;) {
+  for (std::size_t at = after_line_start ? 1 : 0; at < kProgramSize;) {
     const unsigned char* ap = program + at;
+    if (ap[0] != OP_END && at + 2 > kProgramSize) return false;
     switch (ap[0]) {
       case OP_END:
         return any;
       case OP_CHAR:
-        if (ap[1] == '\0' || at + 2 > kProgramSize) return false;
+        if (ap[1] == '\0') return false;
         any = true;
         break;
       case OP_GROUP_BEGIN:
       case OP_GROUP_END:
-        if (at + 2 > kProgramSize || ap[1] < 1 || ap[1] > kMaxGroups) return false;
+        if (ap[1] < 1 || ap[1] > kMaxGroups) return false;
         break;
       default:
         return false;

@@ -34,9 +34,12 @@ RequiredLiteral required_literal(const unsigned char* program);
 // True when the program is its literal and nothing else: OP_CHAR
 // instructions (groups between them at most) up to its OP_END, so that a
 // subject matches exactly when it holds the literal before its first NUL.
+// With after_line_start, the same after a leading OP_BOL: a subject
+// matches exactly when it starts with the literal.
 //
 //   "ZIP", "Z\(I\)P"  ->  true      "^ZIP", "Z[I]P", "ZIP*"  ->  false
-bool program_is_its_literal(const unsigned char* program);
+//   after_line_start: "^ZIP", "^\(Z\)IP"  ->  true    "ZIP", "^ZIP$", "^Z*"  ->  false
+bool program_is_its_literal(const unsigned char* program, bool after_line_start = false);
 
 }  // namespace varlok
 

@@ -29,8 +29,29 @@ bool ByteFinder::in_text(const char* text) const {
   return std::strpbrk(text, forms_) != nullptr;
 }
 
-const char* ByteFinder::find(const char* begin, const char* end) const {
-  if (free_bits_ == 0) return find_byte(begin, end, value_);
+bool ByteFinder::passes(const char* at, const char* begin, const char* end,
+                        bool carriage_returns) const {
+  const char* const beside = at + neighbour_offset_;
+  if (beside < begin || beside == end) return true;
+  const auto c = static_cast<unsigned char>(*beside);
+  return (carriage_returns && c == '\r') || in_runs(neighbour_, c);
+}
+
+const char* ByteFinder::find(const char* begin, const char* end, bool carriage_returns) const {
+  return neighbour_offset_ == 0 ? find<false>(begin, end, carriage_returns)
+                                : find<true>(begin, end, carriage_returns);
+}
+
+template <bool Neighbour>
+const char* ByteFinder::find(const char* begin, const char* end, bool carriage_returns) const {
+  const auto counts = [&](const char* at) {
+    return !Neighbour || passes(at, begin, end, carriage_returns);
+  };
+  if (free_bits_ == 0) {
+    const char* at = find_byte(begin, end, value_);
+    while (at != end && !counts(at)) at = find_byte(at + 1, end, value_);
+    return at;
+  }
   block::Bytes bits;
   block::Bytes value;
   std::memset(&bits, free_bits_, sizeof bits);
@@ -38,20 +59,30 @@ const char* ByteFinder::find(const char* begin, const char* end) const {
   const auto hits_in = [&](const char* at) {
     return std::uint64_t{block::mask_bits((block::load_block(at) | bits) == value)};
   };
+  // The first hit of a block that counts, or null.
+  const auto first_counting = [&](const char* at, std::uint64_t hits) -> const char* {
+    for (; hits != 0; hits &= hits - 1) {
+      const char* const hit = at + std::countr_zero(hits);
+      if (counts(hit)) return hit;
+    }
+    return nullptr;
+  };
   constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
   const char* at = begin;
   // Four blocks at once where they fit: one branch for 64 bytes.
   for (; end - at >= 4 * kStep; at += 4 * kStep) {
     const std::uint64_t hits = hits_in(at) | hits_in(at + kStep) << 16 |
                                hits_in(at + 2 * kStep) << 32 | hits_in(at + 3 * kStep) << 48;
-    if (hits != 0) return at + std::countr_zero(hits);
+    if (hits == 0) continue;
+    if (const char* hit = first_counting(at, hits)) return hit;
   }
   for (; end - at >= kStep; at += kStep) {
     const std::uint64_t hits = hits_in(at);
-    if (hits != 0) return at + std::countr_zero(hits);
+    if (hits == 0) continue;
+    if (const char* hit = first_counting(at, hits)) return hit;
   }
   for (; at != end; ++at) {
-    if ((static_cast<unsigned char>(*at) | free_bits_) == value_) return at;
+    if ((static_cast<unsigned char>(*at) | free_bits_) == value_ && counts(at)) return at;
   }
   return end;
 }

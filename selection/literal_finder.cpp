@@ -119,6 +119,7 @@ LiteralFinder::LiteralFinder(const RequiredLiteral& literal, bool fold)
   needle_test_ = byte_test(needle_, false);
   exact_pair_ = byte_test(partner_of(literal, needle_, fold), false);
   carriage_return_pair_ = byte_test(neighbour_for_carriage_returns(literal, needle_, fold), true);
+  bits_ = needle_test_.bits != 0 || exact_pair_.bits != 0;
 }
 
 // The bits set before the comparison: the byte's free bits (bit 7 when the
@@ -235,7 +236,7 @@ LiteralFinder::Resume LiteralFinder::read_from(const char* at, const char* past,
   return {found, start};
 }
 
-template <bool CarriageReturns>
+template <bool CarriageReturns, bool Bits>
 inline LiteralFinder::Hits LiteralFinder::next_hits(const char* from, const char* to) const {
   const ByteTest& pair = CarriageReturns ? carriage_return_pair_ : exact_pair_;
   const block::Bytes needle_bits = splat(needle_test_.bits);
@@ -244,8 +245,12 @@ inline LiteralFinder::Hits LiteralFinder::next_hits(const char* from, const char
   const block::Bytes pair_byte = splat(pair.value);
   const std::ptrdiff_t offset = pair.offset;
   const auto hits_in = [&](const char* at) {
-    const block::Bytes here = block::load_block(at) | needle_bits;
-    const block::Bytes there = block::load_block(at + offset) | pair_bits;
+    block::Bytes here = block::load_block(at);
+    block::Bytes there = block::load_block(at + offset);
+    if constexpr (Bits) {
+      here |= needle_bits;
+      there |= pair_bits;
+    }
     return std::uint64_t{block::mask_bits((here == needle) & (there == pair_byte))};
   };
   constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
@@ -262,7 +267,7 @@ inline LiteralFinder::Hits LiteralFinder::next_hits(const char* from, const char
   return {from, 0, 0};
 }
 
-template <bool CarriageReturns>
+template <bool CarriageReturns, bool Bits>
 const char* LiteralFinder::search(const char* begin, const char* end) const {
   // No occurrence starts before clear; the needle of one wholly inside
   // [begin, end) lies in [clear + needle_, to).
@@ -270,7 +275,7 @@ const char* LiteralFinder::search(const char* begin, const char* end) const {
   const char* const to = end - (length_ - 1 - needle_);
   const char* from = begin + needle_;
   for (;;) {
-    const Hits hits_at = next_hits<CarriageReturns>(from, to);
+    const Hits hits_at = next_hits<CarriageReturns, Bits>(from, to);
     if (hits_at.bits == 0) {
       from = hits_at.from;
       break;
@@ -309,7 +314,8 @@ const char* LiteralFinder::search(const char* begin, const char* end) const {
 
 const char* LiteralFinder::find(const char* begin, const char* end, bool carriage_returns) const {
   if (static_cast<std::size_t>(end - begin) < length_) return end;
-  return carriage_returns ? search<true>(begin, end) : search<false>(begin, end);
+  if (carriage_returns) return search<true, true>(begin, end);
+  return bits_ ? search<false, true>(begin, end) : search<false, false>(begin, end);
 }
 
 }  // namespace varlok

@@ -58,6 +58,13 @@ class LiteralFinder {
   // carriage returns within it passed over when carriage_returns is set;
   // end when there is none.
   const char* find(const char* begin, const char* end, bool carriage_returns) const;
+  // True when text starts with the literal (a NUL in text never agrees).
+  bool starts(const char* text) const {
+    for (std::size_t i = 0; i < length_; ++i) {
+      if (key(static_cast<unsigned char>(text[i])) != keys_[i]) return false;
+    }
+    return true;
+  }
 
  private:
   // How the block search tests a byte of the literal: the byte at offset
@@ -85,7 +92,9 @@ class LiteralFinder {
     std::uint64_t bits;
     std::ptrdiff_t span;
   };
-  template <bool CarriageReturns>
+  // Bits: the block test sets bits before its compare (false when neither
+  // byte has any to set, which spares two instructions a block).
+  template <bool CarriageReturns, bool Bits>
   [[gnu::always_inline]] Hits next_hits(const char* from, const char* to) const;
   // The automaton's run for the candidate whose needle stands at at, in
   // [clear, end): found is the start of the occurrence that ends first, or
@@ -106,7 +115,7 @@ class LiteralFinder {
   // past, with from moved past that byte.
   template <bool CarriageReturns>
   const char* run_automaton(const char*& from, const char* past, const char* end) const;
-  template <bool CarriageReturns>
+  template <bool CarriageReturns, bool Bits>
   const char* search(const char* begin, const char* end) const;
 
   std::size_t length_ = 0;
@@ -116,6 +125,7 @@ class LiteralFinder {
   ByteTest needle_test_;
   ByteTest exact_pair_;
   ByteTest carriage_return_pair_;   // the neighbour, or a carriage return
+  bool bits_ = false;               // the exact test sets bits
   unsigned char key_of_[256] = {};  // each byte's key
   // The literal's keys, with room for a block read from any of them.
   unsigned char keys_[RequiredLiteral::kCapacity + 16] = {};

@@ -3,9 +3,11 @@
 //
 //   "ZIP"              literal "ZIP",   recogniser
 //   "-i z"             one byte 'z' in either case, recogniser
+//   "X[0-9]"           one byte 'X' with a digit after it, recogniser
 //   "[QXZ][0-9][A-Z]"  start pairs,     recogniser
 //   "[A-Z][A-Z]*[#%]"  required bytes # and %, recogniser
 //   "\(a\)\1"          literal "a",     backtracker
+//   "^\"PD2:"          literal "\"PD2:", prefix
 //   ".*"               every line,      recogniser
 //
 // Tests: tests/selection/selection_plan_test.cpp.
@@ -56,6 +58,15 @@ bool rare_in_index(const ByteRuns& runs) {
   return true;
 }
 
+// True when every byte the runs hold counts as the finder's byte.
+bool only_the_byte(const ByteRuns& runs, const ByteFinder& byte) {
+  for (unsigned b = 1; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    if (in_runs(runs, c) && !byte.is_byte(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SelectionPlan plan_selection(bool fold) {
@@ -67,15 +78,33 @@ SelectionPlan plan_selection(bool fold) {
       facts.recognisable ? SelectionPlan::Decider::recogniser : SelectionPlan::Decider::backtracker;
   const RequiredLiteral& literal = facts.literal;
   // A program that is its literal is decided by the literal's own search
-  // in the line, whatever its length.
+  // in the line, whatever its length, and one that is "^" and its literal
+  // by a compare at the line's start.
   if (literal.length > 0 && program_is_its_literal(pattern_program)) {
     plan.decider_ = SelectionPlan::Decider::literal;
+  } else if (literal.length > 0 && program_is_its_literal(pattern_program, true)) {
+    plan.decider_ = SelectionPlan::Decider::prefix;
   }
   if (literal.length > 0 && !literal_can_occur(literal, fold)) {
     plan.finder_ = SelectionPlan::Finder::no_line;
   } else if (literal.length == 1) {
     plan.finder_ = SelectionPlan::Finder::one_byte;
-    plan.byte_finder_ = ByteFinder(literal.text[0], literal.free_bits, fold);
+    const unsigned char byte = literal.text[0];
+    plan.byte_finder_ = ByteFinder(byte, literal.free_bits, fold);
+    // Where every match starts with the byte, or takes it second, the
+    // start pairs' other set is the neighbour test. The pair sets may hold
+    // the byte plus 128 as well (their runs test seven bits): the byte is
+    // then looked for with its eighth bit free.
+    const StartPairs& pairs = facts.start_pairs;
+    const auto free = static_cast<unsigned char>(literal.free_bits | 0x80);
+    const ByteFinder wide(byte, free, fold);
+    if (pairs.active && only_the_byte(pairs.first, wide)) {
+      if (!only_the_byte(pairs.first, plan.byte_finder_)) plan.byte_finder_ = wide;
+      plan.byte_finder_.test_neighbour(pairs.second, 1);
+    } else if (pairs.active && only_the_byte(pairs.second, wide)) {
+      if (!only_the_byte(pairs.second, plan.byte_finder_)) plan.byte_finder_ = wide;
+      plan.byte_finder_.test_neighbour(pairs.first, -1);
+    }
   } else if (literal.length > 1) {
     plan.finder_ = SelectionPlan::Finder::literal;
     plan.literal_finder_ = LiteralFinder(literal, fold);
@@ -99,7 +128,7 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
     case Finder::no_line:
       return end;
     case Finder::one_byte:
-      return byte_finder_.find(begin, end);
+      return byte_finder_.find(begin, end, carriage_returns);
     case Finder::literal:
       return literal_finder_.find(begin, end, carriage_returns);
     case Finder::start_pairs:
@@ -121,6 +150,11 @@ bool SelectionPlan::decide(const char* line, std::size_t length) const {
   if (decider_ == Decider::recogniser) {
     count_path(Path::recogniser);
     return recognise(line) != 0;
+  }
+  if (decider_ == Decider::prefix) {
+    count_path(Path::literal_decided);
+    if (finder_ == Finder::one_byte) return byte_finder_.starts(line);
+    return finder_ == Finder::literal && literal_finder_.starts(line);
   }
   count_path(Path::backtracker);
   // The copy would hold the line's bytes up to its first NUL, where the

@@ -6,7 +6,9 @@
 // where the reader says so):
 //   every_line   none: every line is a candidate;
 //   no_line      the required literal cannot stand in any line;
-//   one_byte     a required literal of one byte (ByteFinder);
+//   one_byte     a required literal of one byte (ByteFinder), where every
+//                match starts with it or takes it second with the start
+//                pairs' other set tested beside it;
 //   literal      a required literal of two bytes or more (LiteralFinder);
 //   start_pairs  the pairs that every match begins with (StartPairFinder);
 //   required_bytes  a byte of a small set that every match takes
@@ -20,6 +22,8 @@
 // Deciders, each given a line as the reader delivers it:
 //   literal      a program that is its literal and nothing else: the line
 //                holds it (the finder's own search, on the line);
+//   prefix       a program that is "^" and its literal: the line starts
+//                with it (the finder's compare, at the line's start);
 //   recogniser   every other program without a back reference (pattern/recogniser.h),
 //                reading the line through the fold map under -i;
 //   backtracker  re_exec, on the line itself, or under -i on a folded copy.
@@ -53,7 +57,7 @@ class SelectionPlan {
     start_pairs,
     required_bytes
   };
-  enum class Decider : std::uint8_t { literal, recogniser, backtracker };
+  enum class Decider : std::uint8_t { literal, prefix, recogniser, backtracker };
 
   // The start of the first candidate in [begin, end), or end (see above).
   const char* next_candidate(const char* begin, const char* end, bool carriage_returns) const;

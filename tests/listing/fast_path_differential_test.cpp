@@ -79,8 +79,11 @@ class Generator {
         "A*B",    "x",      "[#]",    "#",          "0000", "abab", "     "};
     // No required literal, but a pair of bytes that every match starts
     // with: the start pairs find the candidates.
-    static const char* const kPairPatterns[] = {"[PZ][IK0-9]", "[p-z][a-z]$", "[0-9][0-9]*,",
-                                                "\\<[A-Z][A-Z]*\\>", "[\341a][a-z]"};
+    // Or one byte that every match starts with or takes second: that byte
+    // with the other start byte as its neighbour.
+    static const char* const kPairPatterns[] = {
+        "[PZ][IK0-9]",  "[p-z][a-z]$", "[0-9][0-9]*,", "\\<[A-Z][A-Z]*\\>",
+        "[\341a][a-z]", "Z[IO]",       "[KP]Z",        "x[ ,]"};
     // No required literal, and a rare class every match takes a byte of:
     // the required bytes find the candidates.
     static const char* const kRareSetPatterns[] = {"[A-Z][A-Z]*[#%]", "[a-z]*[#x]", "a*[#\341]",
@@ -104,7 +107,7 @@ class Generator {
     const int parts = 1 + below(3);
     for (int i = 0; i < parts; ++i) p += kParts[below(sizeof kParts / sizeof kParts[0])];
     if (percent(15)) p += '$';
-    if (percent(20)) p = kPairPatterns[below(5)];
+    if (percent(20)) p = kPairPatterns[below(sizeof kPairPatterns / sizeof kPairPatterns[0])];
     if (percent(10)) p = kRareSetPatterns[below(4)];
     if (percent(15)) p = kPlanPatterns[below(sizeof kPlanPatterns / sizeof kPlanPatterns[0])];
     if (percent(6)) p = percent(50) ? ".*" : ".*$";  // the default: every line, unsearched
@@ -323,9 +326,11 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
                             {F::no_line, D::recogniser},
                             {F::no_line, D::backtracker},
                             {F::one_byte, D::literal},
+                            {F::one_byte, D::prefix},
                             {F::one_byte, D::recogniser},
                             {F::one_byte, D::backtracker},
                             {F::literal, D::literal},
+                            {F::literal, D::prefix},
                             {F::literal, D::recogniser},
                             {F::literal, D::backtracker},
                             {F::start_pairs, D::recogniser},
@@ -337,10 +342,11 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
 
 // An index with CR LF line ends lists as its copy with LF ends does, for
 // literals (one with a newline: some lines lack their closing quote) and
-// for start pairs, with and without a run left for the carriage return, in
-// blocks of every size up to 300 so that each CR LF pair is split by a
-// block edge; and so does a copy in which lone carriage returns split a
-// literal and a start pair.
+// for start pairs, with and without a run left for the carriage return,
+// for one byte with the start byte beside it, and for a literal at the
+// line's start, in blocks of every size up to 300 so that each CR LF pair
+// is split by a block edge; and so does a copy in which lone carriage
+// returns split a literal, a start pair and a byte from its neighbour.
 TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
   std::string lf;
   for (int i = 0; i < 60; ++i) {
@@ -351,8 +357,10 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
   const std::string crlf = crlf_only(lf);
   std::string split = crlf;
   split.replace(split.find("Q1X", split.size() / 2), 3, "Q\r1X");
+  split.replace(split.find("Q1X", split.size() / 4), 3, "Q1\rX");
   split.replace(split.find("ZIP", split.size() / 2), 3, "Z\rIP");
   split.replace(split.find("ext", split.size() / 2), 3, "e\r\rxt");
+  split.replace(split.find("PD1", split.size() / 3), 3, "P\rD1");
   // The finder each case is meant to take; the last pair set has no run
   // left for a carriage return, so every line of a CR LF block is read.
   using F = SelectionPlan::Finder;
@@ -368,7 +376,12 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
                {"[QXZ][0-9][A-Z]", F::start_pairs},
                {"[qxz][0-9][a-z]", F::start_pairs},
                {"[tl][\n\"]", F::start_pairs},
-               {"[et][acegikmo]", F::start_pairs}};
+               {"[et][acegikmo]", F::start_pairs},
+               {"Q[0-9]", F::one_byte},  // with the neighbour test
+               {"[0-9]X", F::one_byte},
+               {"^\"PD1", F::literal},
+               {"^\"", F::one_byte},
+               {".*", F::every_line}};
   for (const auto& [pattern, finder] : cases) {
     for (bool fold : {false, true}) {
       const std::string want = listing(lf, pattern, fold, LineReader::kBlockSize, LinePath::plain);
@@ -414,16 +427,18 @@ TEST(FastPathDifferential, StartPairLinesAgreeAroundTheLineLimit) {
 
 // Long lines and inputs without a newline arrive in 255-character pieces:
 // lines of up to 16,000 characters and whole inputs without a newline, with
-// a match at the end, in the middle, across a piece boundary and nowhere,
-// LF and CR LF, for a literal, one byte, a long literal, start pairs and
-// every line, in blocks that cut the pieces.
+// a match at the end, in the middle, across a piece boundary, at a piece's
+// start and nowhere, LF and CR LF, for a literal, one byte, a long literal,
+// start pairs, every line and a literal at the line's start, in blocks
+// that cut the pieces.
 TEST(FastPathDifferential, PiecesOfLongLinesListAsThePlainLoopLists) {
-  const char* const patterns[] = {"QZX", "Q", "[QXZ][0-9][A-Z]", "a*b*Z", "aaaaaaaaaaaaaaaaaaaaZ",
-                                  ".*"};
+  const char* const patterns[] = {
+      "QZX", "Q", "[QXZ][0-9][A-Z]", "a*b*Z", "aaaaaaaaaaaaaaaaaaaaZ", ".*", "^QZX", "^Q", "^a"};
   for (std::size_t length : {300, 509, 510, 511, 4000, 16000}) {
-    for (std::size_t at : {std::size_t{0}, std::size_t{253}, length / 2, length - 3}) {
+    for (std::size_t at :
+         {std::size_t{0}, std::size_t{253}, std::size_t{255}, length / 2, length - 3}) {
       std::string line(length, 'a');
-      line.replace(at, 3, at == 253 ? "QZX" : "Q1Z");
+      line.replace(at, 3, at == 253 || at == 255 ? "QZX" : "Q1Z");
       if (at == 0) line.replace(length / 3, 3, "QZX");
       for (const std::string& input : {line + "\n" + line + "\n", line, crlf_only(line + "\n"),
                                        "x\n" + line + "x\r\n" + line}) {

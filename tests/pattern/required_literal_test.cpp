@@ -51,18 +51,42 @@ TEST_F(RequiredLiteralTest, CompiledPatterns) {
 }
 
 TEST_F(RequiredLiteralTest, AProgramIsItsLiteralOnlyWithNothingElse) {
+  // is_literal: the program is its literal; after_start: the same after
+  // a leading "^".
   const struct {
     const char* pattern;
     bool is_literal;
-  } cases[] = {{"ZIP", true},   {"Z\\(I\\)P", true}, {"^ZIP", false},
-               {"ZIP$", false}, {"Z[I]P", false},    {"ZIP*", false},
-               {"Z.P", false},  {"\\<ZIP", false},   {"\\(Z\\)\\1", false}};
+    bool after_start;
+  } cases[] = {
+      {"ZIP", true, false},        {"Z\\(I\\)P", true, false}, {"^ZIP", false, true},
+      {"^\\(Z\\)IP", false, true}, {"^Z", false, true},        {"^", false, false},
+      {"^^ZIP", false, true},  // the second "^" is a character
+      {"^ZIP$", false, false},     {"^Z*", false, false},      {"^Z[I]P", false, false},
+      {"ZIP$", false, false},      {"Z[I]P", false, false},    {"ZIP*", false, false},
+      {"Z.P", false, false},       {"\\<ZIP", false, false},   {"\\(Z\\)\\1", false, false}};
   for (const auto& c : cases) {
     ASSERT_EQ(re_compile(c.pattern), nullptr) << c.pattern;
     EXPECT_EQ(program_is_its_literal(pattern_program), c.is_literal) << c.pattern;
+    EXPECT_EQ(program_is_its_literal(pattern_program, true), c.after_start) << c.pattern;
   }
   EXPECT_NE(re_compile("[ab"), nullptr);
   EXPECT_FALSE(program_is_its_literal(pattern_program));  // the empty program
+  EXPECT_FALSE(program_is_its_literal(pattern_program, true));
+}
+
+// A program of characters that runs to the buffer's last byte without an
+// OP_END is no literal, and the test reads nothing past the buffer.
+TEST_F(RequiredLiteralTest, AProgramWithoutItsEndIsNoLiteral) {
+  for (bool after_start : {false, true}) {
+    pattern_program[0] = after_start ? OP_BOL : OP_CHAR;
+    for (std::size_t at = after_start ? 1 : 0; at + 1 < kProgramSize; at += 2) {
+      pattern_program[at] = OP_CHAR;
+      pattern_program[at + 1] = 'a';
+    }
+    pattern_program[kProgramSize - 1] = OP_CHAR;
+    forget_program_facts();
+    EXPECT_FALSE(program_is_its_literal(pattern_program, after_start)) << after_start;
+  }
 }
 
 TEST_F(RequiredLiteralTest, FailedCompileLeavesTheEmptyProgram) {

@@ -18,6 +18,7 @@
 #include "selection/byte_finder.h"
 #include "selection/line_selection.h"
 #include "selection/literal_finder.h"
+#include "selection/selection_plan.h"
 #include "selection/start_pair_finder.h"
 
 namespace varlok {
@@ -233,8 +234,8 @@ TEST_F(CandidateFindersTest, ByteFinderNeverPassesTheFirstByteThatCounts) {
             const auto copy = exact_copy(text);
             std::size_t first = 0;
             while (first < size && !takes(static_cast<unsigned char>(text[first]))) ++first;
-            const auto got =
-                static_cast<std::size_t>(finder.find(copy.get(), copy.get() + size) - copy.get());
+            const auto got = static_cast<std::size_t>(
+                finder.find(copy.get(), copy.get() + size, false) - copy.get());
             EXPECT_LE(got, first) << "byte " << byte << " fold " << fold << " free "
                                   << unsigned{free_bits} << " size " << size << " other " << other;
             if (free_bits == 0) {
@@ -291,6 +292,67 @@ TEST_F(CandidateFindersTest, StartPairFinderHasNoFalseNegatives) {
         } else {
           EXPECT_EQ(got, first) << pattern << " \"" << stretch << "\"";
         }
+      }
+    }
+  }
+}
+
+// A one-byte literal that every match starts with, or takes second, is
+// found by the byte with the start pairs' other set as a neighbour test:
+// never past the second byte of the first pair, carriage returns passed
+// over where they stand, and past the places where the byte stands alone.
+TEST_F(CandidateFindersTest, OneByteWithItsNeighbourHasNoFalseNegatives) {
+  const struct {
+    const char* pattern;
+    bool fold;
+    const char* text;
+    std::size_t want;  // in text without carriage returns
+  } cases[] = {{"X[0-9]", false, "XE X\n1X1", 6},
+               {"x[0-9]", true,
+                "xeXx\xD8"
+                "7",
+                4},
+               {"[0-9]Z", false, " Z ZZ 7.Z 7Z", 11},
+               {"[0-9]z", true, " zZ\xB7z", 4},
+               {"[XY]Q", false, " QQ AQ YQ", 8},
+               {"X[0-9]", false, "XE", 2},
+               // The neighbour of the stretch's first or last byte lies
+               // outside it: that byte passes.
+               {"[0-9]Z", false, "Z", 0},
+               {"X[0-9]", false, "aX", 1}};
+  std::mt19937 rng(5u);
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (const auto& c : cases) {
+    std::string pattern = c.pattern;
+    const SelectionPlan plan = prepare_pattern(pattern.data(), c.fold);
+    ASSERT_EQ(plan.finder(), SelectionPlan::Finder::one_byte) << c.pattern;
+    const StartPairs& pairs = current_program_facts().start_pairs;
+    ASSERT_TRUE(pairs.active) << c.pattern;
+    const auto find = [&](const std::string& stretch, bool carriage_returns) {
+      const auto copy = exact_copy(stretch);
+      return static_cast<std::size_t>(
+          plan.next_candidate(copy.get(), copy.get() + stretch.size(), carriage_returns) -
+          copy.get());
+    };
+    EXPECT_EQ(find(c.text, false), c.want) << c.pattern;
+    for (int round = 0; round < 400; ++round) {
+      std::string text;
+      const std::string bytes = "XxQZzY7E\r\n\xD8\xB7 ";
+      while (text.size() < below(100)) text += bytes[below(bytes.size())];
+      for (bool carriage_returns : {false, true}) {
+        std::string stretch = text;
+        if (!carriage_returns) std::erase(stretch, '\r');
+        // The second byte of the first pair, carriage returns passed over.
+        std::size_t second = stretch.size();
+        for (std::size_t p = 0; p + 1 < stretch.size() && second == stretch.size(); ++p) {
+          if (!in_runs(pairs.first, static_cast<unsigned char>(stretch[p]))) continue;
+          std::size_t q = p + 1;
+          while (carriage_returns && q < stretch.size() && stretch[q] == '\r') ++q;
+          if (q < stretch.size() && in_runs(pairs.second, static_cast<unsigned char>(stretch[q]))) {
+            second = q;
+          }
+        }
+        EXPECT_LE(find(stretch, carriage_returns), second) << c.pattern << " \"" << stretch << "\"";
       }
     }
   }

@@ -38,8 +38,12 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
       {"zip", true, F::literal, D::literal},
       {"Z\\(I\\)P", false, F::literal, D::literal},
       {"Z", false, F::one_byte, D::literal},
-      {"q", true, F::one_byte, D::literal},  // both cases in one pass
-      {"^ZIP", false, F::literal, D::recogniser},
+      {"q", true, F::one_byte, D::literal},    // both cases in one pass
+      {"^ZIP", false, F::literal, D::prefix},  // "^" and the literal
+      {"^q", true, F::one_byte, D::prefix},
+      {"^\\(Z\\)IP", false, F::literal, D::prefix},
+      {"^ZIP$", false, F::literal, D::recogniser},
+      {"^Z[I]P", false, F::literal, D::recogniser},
       {"ZIP\\>", false, F::literal, D::recogniser},
       {"x[0-9]", true, F::one_byte, D::recogniser},
       {"a[#]", false, F::literal, D::recogniser},  // a class of one member joins the literal
@@ -72,19 +76,23 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
   testing::internal::GetCapturedStderr();
 }
 
-// decide gives select_line's answer: by the literal's search, the
-// recogniser and the backtracker, folded and not, on lines with capitals,
-// bytes over 127, a NUL inside, and a 255-character piece without its
-// newline.
+// decide gives select_line's answer: by the literal's search and compare,
+// the recogniser and the backtracker, folded and not, on
+// lines with capitals, bytes over 127, a NUL inside or first, and a
+// 255-character piece without its newline.
 TEST_F(SelectionPlanTest, DecisionsAreTheRules) {
   const std::string lines[] = {"\"A:\",\"D/\",\"PK.ZIP\",1,2,8,3,\"x\"\n",
                                "pk.zip archive\n",
                                "Zip\xC1\xE1 zz\n",
                                std::string("ab\0ZIP\n", 7),
                                std::string(252, 'a') + "ZIP",
-                               "ZZ\n"};
-  for (const char* pattern :
-       {"zip", "ZIP", "Z", "\\(Z\\)\\1", "\\<zip\\>", "[\xE1]", "ip$", ".*"}) {
+                               "ZZ\n",
+                               std::string("\0ZIP\n", 5),
+                               "\n",
+                               "zIPPED\n",
+                               "Z"};
+  for (const char* pattern : {"zip", "ZIP", "Z", "\\(Z\\)\\1", "\\<zip\\>", "[\xE1]", "ip$", ".*",
+                              "^zip", "^Z", "^\\(z\\)i", "^", "x*", "^a*"}) {
     for (bool fold : {false, true}) {
       const SelectionPlan plan = prepare(pattern, fold);
       for (const std::string& line : lines) {
