@@ -3,14 +3,16 @@
 //
 // Every subject is searched by re_exec when the backtracking work is small
 // enough, and its result and registers checked. When the recogniser holds
-// the program it must give re_exec's result, on the subject as it is, where
-// it lies in a larger buffer, and, through a fold map, on the subject
-// folded; a subject it matches must hold one of the program's start pairs.
-// Beyond the backtracker's budget the recogniser's three entries must still
-// agree with each other. A pattern whose program fits one word of the
-// recogniser's states is then written out again and again until it takes
-// several, and the subjects searched once more, so that the word edges of
-// long programs get the same checks.
+// the program it must give re_exec's result, on the subject as it is and,
+// through a fold map, on the subject folded; a subject it matches must hold
+// one of the program's start pairs. A program of several words of states is
+// searched through the step cache, and then, with the cache given up,
+// through the plain pass over the words, which must give the same results;
+// beyond the backtracker's budget the two passes must agree with each
+// other. A pattern whose program fits one word of the recogniser's states is
+// then written out again and again until it takes several, and the subjects
+// searched once more, so that the word edges of long programs get the same
+// checks.
 //
 // Input layout: the pattern up to the first NUL byte, then the subjects, one
 // per NUL-separated segment (at most 255 bytes each, at most 8 of them):
@@ -39,6 +41,7 @@
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
 #include "pattern/start_pairs.h"
+#include "pattern/step_cache.h"
 
 namespace varlok::fuzz {
 
@@ -117,17 +120,21 @@ inline const unsigned char* fold_map() {
   return map;
 }
 
-// The subjects to search again through the fold map, with re_exec's result
-// on each folded, so that the tables are rebuilt for the map once for all
-// of them.
-struct FoldChecks {
+// The subjects searched with the recogniser, to search again through its
+// plain pass over the words and through the fold map, so that the tables
+// are rebuilt for the map once for all of them. Beyond the backtracker's
+// budget a subject keeps the answer it had through the step cache, for the
+// plain pass only.
+struct SearchedSubjects {
   std::unique_ptr<char[]> subject[kMaxSubjects];
+  bool backtracked[kMaxSubjects] = {};
+  int result[kMaxSubjects] = {};
   int folded_result[kMaxSubjects] = {};
   std::size_t count = 0;
 };
 
 inline const char* check_recogniser(const char* subject, std::size_t length, int result,
-                                    FoldChecks& folds) {
+                                    SearchedSubjects& searched) {
   if (!recogniser_holds_program()) return nullptr;
   if (recognise(subject) != result) return "recogniser and re_exec disagree";
   const StartPairs& pairs = current_program_facts().start_pairs;
@@ -142,50 +149,87 @@ inline const char* check_recogniser(const char* subject, std::size_t length, int
   for (std::size_t i = 0; i < length; ++i) {
     folded[i] = static_cast<char>(map[static_cast<unsigned char>(folded[i])]);
   }
-  folds.folded_result[folds.count] = re_exec(folded.get());
-  folds.subject[folds.count++] = exact_copy(reinterpret_cast<const std::uint8_t*>(subject), length);
+  const std::size_t n = searched.count++;
+  searched.subject[n] = exact_copy(reinterpret_cast<const std::uint8_t*>(subject), length);
+  searched.backtracked[n] = true;
+  searched.result[n] = result;
+  searched.folded_result[n] = re_exec(folded.get());
   return nullptr;
 }
 
-inline const char* check_folded(FoldChecks& folds) {
-  if (folds.count == 0) return nullptr;
+// Gives the step cache up as a program whose lines keep filling it does, so
+// that the recogniser's passes go through the words of states byte by byte;
+// false for a program of one word, whose pass has no cache.
+inline bool give_up_step_cache() {
+  const RecogniserTables& t = current_program_facts().recogniser;
+  if (t.words < 2) return false;
+  lay_out_step_cache(t.words, t.classes);
+  recogniser_cache.given_up = true;
+  return true;
+}
+
+// The subjects again through the plain pass over the words, with the byte
+// map now in force: each must give the answer it had before.
+inline const char* check_plain_pass(const SearchedSubjects& searched, bool folded) {
+  if (searched.count == 0 || !give_up_step_cache()) return nullptr;
+  for (std::size_t i = 0; i < searched.count; ++i) {
+    if (folded && !searched.backtracked[i]) continue;
+    const int want = folded ? searched.folded_result[i] : searched.result[i];
+    if (recognise(searched.subject[i].get()) == want) continue;
+    if (folded) return "plain pass through the fold map and re_exec disagree";
+    return searched.backtracked[i] ? "plain pass and re_exec disagree"
+                                   : "plain pass and the step cache disagree";
+  }
+  return nullptr;
+}
+
+inline const char* check_folded(const SearchedSubjects& searched) {
+  if (searched.count == 0) return nullptr;
   set_recogniser_byte_map(fold_map());
   const char* fault = nullptr;
-  for (std::size_t i = 0; i < folds.count && fault == nullptr; ++i) {
-    if (recognise(folds.subject[i].get()) != folds.folded_result[i]) {
+  for (std::size_t i = 0; i < searched.count && fault == nullptr; ++i) {
+    if (searched.backtracked[i] &&
+        recognise(searched.subject[i].get()) != searched.folded_result[i]) {
       fault = "recogniser through the fold map and re_exec disagree";
     }
   }
+  if (fault == nullptr) fault = check_plain_pass(searched, true);
   set_recogniser_byte_map(nullptr);
   return fault;
 }
 
 inline const char* search_both_ways(const char* subject, std::size_t length,
-                                    const ProgramShape& shape, FoldChecks& folds) {
+                                    const ProgramShape& shape, SearchedSubjects& searched) {
   if (!within_budget(length, shape.closures)) {
-    // Too long for the backtracker: the pass still runs, for the sanitizers.
-    if (recogniser_holds_program()) recognise(subject);
+    // Too long for the backtracker: the pass still runs, for the sanitizers,
+    // and its answer is kept for the plain pass.
+    if (recogniser_holds_program()) {
+      const std::size_t n = searched.count++;
+      searched.subject[n] = exact_copy(reinterpret_cast<const std::uint8_t*>(subject), length);
+      searched.result[n] = recognise(subject);
+    }
     return nullptr;
   }
   const int result = re_exec(subject);
   if (const char* fault = check_search(subject, length, shape, result)) return fault;
-  return check_recogniser(subject, length, result, folds);
+  return check_recogniser(subject, length, result, searched);
 }
 
 // Searches every subject of the input, from offset at, with the program now
 // compiled.
 inline const char* search_subjects(const std::uint8_t* data, std::size_t size, std::size_t at,
                                    const ProgramShape& shape) {
-  FoldChecks folds;
+  SearchedSubjects searched;
   for (std::size_t count = 0; at <= size && count < kMaxSubjects; ++count) {
     std::size_t length = 0;
     while (at + length < size && data[at + length] != 0) ++length;
     const std::size_t used = length < kMaxSubjectLength ? length : kMaxSubjectLength;
     const std::unique_ptr<char[]> subject = exact_copy(data + at, used);
-    if (const char* fault = search_both_ways(subject.get(), used, shape, folds)) return fault;
+    if (const char* fault = search_both_ways(subject.get(), used, shape, searched)) return fault;
     at += length + 1;
   }
-  return check_folded(folds);
+  if (const char* fault = check_plain_pass(searched, false)) return fault;
+  return check_folded(searched);
 }
 
 // The recogniser's states of the program now compiled, its OP_END left

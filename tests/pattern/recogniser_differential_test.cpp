@@ -424,5 +424,55 @@ TEST_F(RecogniserDifferential, TheStepCacheAgreesAsItFillsAndWhenGivenUp) {
   }
 }
 
+// A step learned when the cache is full empties it first, and the set the
+// step leads to becomes the first entry after the fixed ones, whose row the
+// pass may have been reading from: that step is no step back to the same
+// entry, and the bytes after it that equal its byte are taken one by one.
+// "a", as many "." as a program holds, "b": the first line "a" makes {1} that entry; lines of "a"
+// grow the live set by one state a line until the cache is exactly full;
+// then "a" and a run of "b" steps from {1} on "b" to {2}, a set the cache
+// has no room for, and it fills right there.
+TEST_F(RecogniserDifferential, AStepThatFillsTheCacheCrossesNoRun) {
+  // As many as the program buffer holds beside OP_CHAR "a", OP_CHAR "b" and OP_END.
+  const std::size_t dots = kProgramSize - 5;
+  const std::string pattern = "a" + std::string(dots, '.') + "b";
+  ASSERT_EQ(re_compile(pattern.c_str()), nullptr);
+  ASSERT_TRUE(recogniser_holds_program());
+  ASSERT_GT(current_program_facts().recogniser.words, 1u);
+  const auto text = [](std::size_t n, char c) { return std::string(n, c); };
+  // After the "a": the run of "b" the cache fills on, and what follows it.
+  const struct {
+    std::string after;
+    int want;
+  } cases[] = {
+      {text(dots + 1, 'b'), 1},
+      {text(dots, 'b'), 0},
+      {"bb" + text(dots - 2, 'x') + "b", 1},
+      // Two "b" of the run passed over would make this a match.
+      {"bbb" + text(dots - 1, 'x') + "b", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(printable(c.after.substr(0, 4)) + " " + std::to_string(c.after.size()));
+    ASSERT_EQ(re_compile(pattern.c_str()), nullptr);  // a cache laid out afresh
+    EXPECT_EQ(compare("a", false), "");
+    const StepCache& k = recogniser_cache;
+    ASSERT_TRUE(k.ready);
+    ASSERT_EQ(k.entries, kFixedEntries + 1);
+    // Each line of one more "a" adds one set, {1} to {1, ..., n}; the
+    // dots outnumber the entries that fit.
+    ASSERT_LT(k.capacity, dots);
+    for (std::size_t n = 2; k.entries < k.capacity && n <= dots; ++n) {
+      ASSERT_EQ(recognise(std::string(n, 'a').c_str()), 0);
+    }
+    ASSERT_EQ(k.entries, k.capacity);
+    ASSERT_EQ(k.fills, 0u);
+    const std::string subject = "a" + c.after;
+    EXPECT_EQ(re_exec(subject.c_str()), c.want);
+    EXPECT_EQ(compare(subject, false), "");
+    // It fills at its first "b", and again further on: more sets than fit.
+    EXPECT_GT(k.fills, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace varlok
