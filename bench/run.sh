@@ -17,6 +17,8 @@
 #                           pipe, LF and CR LF), peak memory and startup
 #   VARLOK_BEFORE=path/to/varlok bench/run.sh   also times that build on the
 #                                              pattern shapes
+#   VARLOK_CORES=6,7 bench/run.sh --floor   pins the floor cases to those
+#                                           cores (a taskset list)
 #
 # Results: the full run writes docs/performance.md whole, with the plot
 # docs/perf-scaling.png beside it; --quick writes both into
@@ -230,7 +232,10 @@ fi
 # ---- Every line against the floor --------------------------------------------
 # Listing every line costs at least what cat pays to read the index and write
 # as many bytes. varlok and cat run side by side in one hyperfine run per
-# case, each pinned to the same core (VARLOK_CORE, default the last one):
+# case, each pinned to the same set of cores (VARLOK_CORES, a taskset list
+# such as 6,7 or 6-9; default the last core, or VARLOK_CORE when that is
+# set). The listing's writer thread needs a second core to run beside the
+# line loop, so a one-core set shows its cost and a two-core set its gain:
 # writing to a file, and into a pipe read by "cat >/dev/null" (unpinned) as a
 # listing leaves for a pager; on the main index and its CR LF copy. Then the
 # numeric-field shape (half the lines selected) and a literal, and startup
@@ -246,8 +251,8 @@ floor_peak() {
 }
 floor_cases() {
   echo "== every line against cat" >&2
-  local core=${VARLOK_CORE:-$(($(nproc) - 1))}
-  local pin="taskset -c $core"
+  local cores=${VARLOK_CORES:-${VARLOK_CORE:-$(($(nproc) - 1))}}
+  local pin="taskset -c $cores"
   # Memory at 10 million lines (in a quick run, at the largest size).
   local big_size=10000000
   ((quick)) && big_size=${sizes[${#sizes[@]} - 1]}
@@ -288,7 +293,7 @@ floor_cases() {
   peak_main=$(floor_peak "$main")
   peak_big=$(floor_peak "$big")
   {
-    echo "Every line against cat, pinned to core $core, medians of ${case_runs:-$runs} runs, ms:"
+    echo "Every line against cat, both pinned to cores $cores, medians of ${case_runs:-$runs} runs, ms:"
     echo
     echo "| case | varlok | cat | varlok / cat | before | before / cat |"
     echo "|---|---:|---:|---:|---:|---:|"

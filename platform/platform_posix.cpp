@@ -159,6 +159,7 @@ bool close_output(OutputHandle handle) {
 }
 
 void write_error(const char* data, std::size_t size) {
+  wait_for_output();  // standard error may be the listing's descriptor too
   (void)write_all(STDERR_FILENO, data, size);  // failures ignored: see platform.h
 }
 
