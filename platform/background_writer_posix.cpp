@@ -5,6 +5,8 @@
 #ifndef _WIN32
 
 #include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 
@@ -62,10 +64,25 @@ void install_fork_hook() {
   pthread_atfork(lock_for_fork, unlock_after_fork, reset_in_child);
 }
 
+// The processors this process may run on; 1 when that cannot be told.
+long processors_allowed() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+#endif
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? online : 1;
+}
+
 }  // namespace
 
+// A writer thread gains only where it can run beside the line loop: on a
+// process allowed a single processor it would take turns with it and add
+// a switch per buffer, so there each buffer is written where it fills.
 bool background_writes() {
-  return true;
+  static const bool beside = processors_allowed() > 1;
+  return beside;
 }
 
 void hand_over_output(OutputJob* job) {

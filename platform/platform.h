@@ -75,8 +75,9 @@ struct OutputJob {
   std::size_t size = 0;
   bool failed = false;  // set when the write fails; read after wait_for_output()
 };
-// Whether hand_over_output() writes in the background on this platform. The
-// Windows build writes on the caller's thread.
+// Whether a caller should hand its buffers over: false for the Windows
+// build, which writes on the caller's thread, and for a process allowed only
+// one processor, where a second thread would only take turns with the first.
 bool background_writes();
 // Waits until the previous job is written, then hands job over and returns.
 // job and its bytes stay untouched by the caller until wait_for_output()
