@@ -1,6 +1,7 @@
 #include "output/text_output.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace varlok {
 namespace {
@@ -67,11 +68,13 @@ void TextOutput::write_line_end() {
 void TextOutput::hand_over() {
   if (used_ == 0) return;
   if (second_ == nullptr) {
-    if (!platform::background_writes()) {
+    // Without a writer thread, or without memory for the second buffer,
+    // the buffer is written where it filled.
+    if (platform::background_writes()) second_.reset(new (std::nothrow) char[kBufferSize]);
+    if (second_ == nullptr) {
       write_now();
       return;
     }
-    second_.reset(new char[kBufferSize]);
   }
   collect();  // the other buffer is free once its write is done
   job_ = platform::OutputJob{handle_, buffer_, used_, false};

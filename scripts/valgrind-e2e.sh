@@ -53,7 +53,7 @@ cat >"$build/launch/libstdcxx-pool.supp" <<'SUPPRESSIONS'
    the second output buffer, freed only by a normal exit
    Memcheck:Leak
    match-leak-kinds: reachable
-   fun:_Znam
+   fun:_Znam*
    fun:*TextOutput*hand_over*
 }
 SUPPRESSIONS

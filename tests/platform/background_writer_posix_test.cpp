@@ -102,6 +102,9 @@ TEST(BackgroundWriter, FlagsEachFailedJobAndStartsAgainAfterAStop) {
 // A child forked while the writer thread runs has no such thread: its own
 // hand-over starts one instead of waiting for ever on the parent's.
 TEST(BackgroundWriter, AForkedChildWritesWithAWriterOfItsOwn) {
+#ifdef VARLOK_E2E_EMULATOR
+  GTEST_SKIP() << "qemu-user fails to start a thread in a child forked from a threaded process";
+#endif
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   const std::string bytes = numbered_bytes(4000, ',');
