@@ -47,7 +47,8 @@ class TextOutput {
   void write(const char* data, std::size_t size);
   void write_text(const char* text) { write(text, std::strlen(text)); }
 
-  // Room for at least n more bytes in the buffer, flushing first if needed.
+  // Room for at least n more bytes in the buffer, handing it over first if
+  // needed.
   // n must not exceed kBufferSize. Lets a caller format in place.
   char* reserve(std::size_t n) {
     if (kBufferSize - used_ < n) hand_over();
