@@ -17,6 +17,8 @@
 #                           pipe, LF and CR LF), peak memory and startup
 #   VARLOK_BEFORE=path/to/varlok bench/run.sh   also times that build on the
 #                                              pattern shapes
+#   VARLOK_CORES=6,7 bench/run.sh --floor   pins the floor cases to those
+#                                           cores (a taskset list)
 #
 # Results: the full run writes docs/performance.md whole, with the plot
 # docs/perf-scaling.png beside it; --quick writes both into
@@ -230,7 +232,13 @@ fi
 # ---- Every line against the floor --------------------------------------------
 # Listing every line costs at least what cat pays to read the index and write
 # as many bytes. varlok and cat run side by side in one hyperfine run per
-# case, each pinned to the same core (VARLOK_CORE, default the last one):
+# case, each pinned to the same set of cores (VARLOK_CORES, a taskset list
+# such as 6,7 or 6-9; default the last core, or VARLOK_CORE when that is
+# set). The listing's writer thread needs a second core to run beside the
+# line loop, so a one-core set shows its cost and a two-core set its gain.
+# VARLOK_FLOOR_ROUNDS (default 1) repeats every case that many times in
+# turn, the medians taken over the times of all rounds, so that a drift of a
+# shared machine falls on every tool alike:
 # writing to a file, and into a pipe read by "cat >/dev/null" (unpinned) as a
 # listing leaves for a pager; on the main index and its CR LF copy. Then the
 # numeric-field shape (half the lines selected) and a literal, and startup
@@ -246,8 +254,8 @@ floor_peak() {
 }
 floor_cases() {
   echo "== every line against cat" >&2
-  local core=${VARLOK_CORE:-$(($(nproc) - 1))}
-  local pin="taskset -c $core"
+  local cores=${VARLOK_CORES:-${VARLOK_CORE:-$(($(nproc) - 1))}}
+  local pin="taskset -c $cores"
   # Memory at 10 million lines (in a quick run, at the largest size).
   local big_size=10000000
   ((quick)) && big_size=${sizes[${#sizes[@]} - 1]}
@@ -259,6 +267,8 @@ floor_cases() {
     rm "$crlf.tmp"
   fi
   [[ -s $big ]] || "$gen" "$big_size" 1 >"$big"
+  local rounds=${VARLOK_FLOOR_ROUNDS:-1} round
+  rm -f "$json"/floor-*.json
   local ends index before_file=() before_pipe=()
   for ends in lf crlf; do
     index=$main
@@ -267,10 +277,12 @@ floor_cases() {
       before_file=(before "$pin $VARLOK_BEFORE <$index >$out/before.out")
       before_pipe=(before "$pin $VARLOK_BEFORE <$index | cat >/dev/null")
     fi
-    bench_case "floor-file-$ends" "$index" varlok "$pin $varlok <$index >$out/varlok.out" \
-      cat "$pin cat <$index >$out/cat.out" "${before_file[@]}"
-    bench_case "floor-pipe-$ends" "$index" varlok "$pin $varlok <$index | cat >/dev/null" \
-      cat "$pin cat <$index | cat >/dev/null" "${before_pipe[@]}"
+    for round in $(seq "$rounds"); do
+      bench_case "floor-file-$ends-$round" "$index" varlok "$pin $varlok <$index >$out/varlok.out" \
+        cat "$pin cat <$index >$out/cat.out" "${before_file[@]}"
+      bench_case "floor-pipe-$ends-$round" "$index" varlok "$pin $varlok <$index | cat >/dev/null" \
+        cat "$pin cat <$index | cat >/dev/null" "${before_pipe[@]}"
+    done
   done
   local shape pattern_arg of before_tool
   for shape in numeric literal startup; do
@@ -281,22 +293,25 @@ floor_cases() {
     if [[ -n ${VARLOK_BEFORE:-} ]]; then
       before_tool=(before "$pin $VARLOK_BEFORE $pattern_arg <$of >$out/before.out")
     fi
-    bench_case "floor-$shape" "$of" varlok "$pin $varlok $pattern_arg <$of >$out/varlok.out" \
-      "${before_tool[@]}"
+    for round in $(seq "$rounds"); do
+      bench_case "floor-$shape-$round" "$of" varlok "$pin $varlok $pattern_arg <$of >$out/varlok.out" \
+        "${before_tool[@]}"
+    done
   done
   local peak_main peak_big
   peak_main=$(floor_peak "$main")
   peak_big=$(floor_peak "$big")
   {
-    echo "Every line against cat, pinned to core $core, medians of ${case_runs:-$runs} runs, ms:"
+    echo "Every line against cat, both pinned to cores $cores, medians of ${case_runs:-$runs} runs" \
+      "in each of $rounds rounds, ms:"
     echo
     echo "| case | varlok | cat | varlok / cat | before | before / cat |"
     echo "|---|---:|---:|---:|---:|---:|"
     local c v k b
     for c in file-lf pipe-lf file-crlf pipe-crlf; do
-      v=$(median "floor-$c" varlok) k=$(median "floor-$c" cat)
+      v=$(median_of_rounds "floor-$c" varlok) k=$(median_of_rounds "floor-$c" cat)
       if [[ -n ${VARLOK_BEFORE:-} ]]; then
-        b=$(median "floor-$c" before)
+        b=$(median_of_rounds "floor-$c" before)
         echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") | $(ms "$b") | $(ratio "$b" "$k") |"
       else
         echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") | | |"
@@ -304,15 +319,15 @@ floor_cases() {
     done
     echo
     echo "CR LF against LF, every line: to a file" \
-      "$(ratio "$(median floor-file-crlf varlok)" "$(median floor-file-lf varlok)"), into a pipe" \
-      "$(ratio "$(median floor-pipe-crlf varlok)" "$(median floor-pipe-lf varlok)")."
+      "$(ratio "$(median_of_rounds floor-file-crlf varlok)" "$(median_of_rounds floor-file-lf varlok)"), into a pipe" \
+      "$(ratio "$(median_of_rounds floor-pipe-crlf varlok)" "$(median_of_rounds floor-pipe-lf varlok)")."
     echo
     echo "| shape | varlok | before | varlok / before |"
     echo "|---|---:|---:|---:|"
     for c in numeric literal startup; do
-      v=$(median "floor-$c" varlok)
+      v=$(median_of_rounds "floor-$c" varlok)
       if [[ -n ${VARLOK_BEFORE:-} ]]; then
-        k=$(median "floor-$c" before)
+        k=$(median_of_rounds "floor-$c" before)
         echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") |"
       else
         echo "| $c | $(ms "$v") | | |"

@@ -7,9 +7,10 @@
 // C library text mode is involved. Output is raw bytes too; the text writer
 // turns each newline into kLineEnd.
 //
-// Implementations: platform_posix.cpp (Linux and other POSIX systems) and
-// platform_windows.cpp (the Windows console, built with mingw-w64).
-// Tests: the end-to-end suite in tests/e2e/.
+// Implementations: platform_posix.cpp and background_writer_posix.cpp (Linux
+// and other POSIX systems) and platform_windows.cpp (the Windows console,
+// built with mingw-w64).
+// Tests: the end-to-end suite in tests/e2e/, tests/platform/.
 #ifndef VARLOK_PLATFORM_PLATFORM_H
 #define VARLOK_PLATFORM_PLATFORM_H
 
@@ -64,8 +65,34 @@ bool write_output(OutputHandle handle, const char* data, std::size_t size);
 // Closes a listing file; false when the close fails.
 bool close_output(OutputHandle handle);
 
-// Writes to standard error, unbuffered. Failures are ignored: there is
-// nowhere left to report them.
+// Ordered writes in the background: one writer thread takes one buffer at a
+// time and writes it with write_output() while the caller fills the next.
+// The thread starts with the first hand-over. Jobs are written in the order
+// they are handed over, one at a time, so at most one buffer is in flight.
+struct OutputJob {
+  OutputHandle handle;
+  const char* data = nullptr;
+  std::size_t size = 0;
+  bool failed = false;  // set when the write fails; read after wait_for_output()
+};
+// Whether a caller should hand its buffers over: false for the Windows
+// build, which writes on the caller's thread, and for a process allowed only
+// one processor, where a second thread would only take turns with the first.
+bool background_writes();
+// Waits until the previous job is written, then hands job over and returns.
+// job and its bytes stay untouched by the caller until wait_for_output()
+// returns. When no writer thread can be started, writes job before
+// returning.
+void hand_over_output(OutputJob* job);
+// Waits until every job handed over is written. write_error() waits too, so
+// that a message follows every listing byte handed over before it.
+void wait_for_output();
+// Waits for the jobs, then ends the writer thread; the next hand-over starts
+// a new one.
+void stop_background_writer();
+
+// Writes to standard error, unbuffered, once every output job handed over
+// is written. Failures are ignored: there is nowhere left to report them.
 void write_error(const char* data, std::size_t size);
 void write_error(const char* text);
 

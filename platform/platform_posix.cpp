@@ -159,6 +159,9 @@ bool close_output(OutputHandle handle) {
 }
 
 void write_error(const char* data, std::size_t size) {
+  // Standard error may be the listing's own file: what was handed over first
+  // goes out first.
+  wait_for_output();
   (void)write_all(STDERR_FILENO, data, size);  // failures ignored: see platform.h
 }
 

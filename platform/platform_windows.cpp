@@ -200,6 +200,20 @@ bool close_output(OutputHandle handle) {
   return _close(handle.fd) == 0;
 }
 
+// The mingw toolchain's win32 thread model has no std::thread, so this build
+// keeps no writer thread: a job handed over is written at once.
+bool background_writes() {
+  return false;
+}
+
+void hand_over_output(OutputJob* job) {
+  if (!write_output(job->handle, job->data, job->size)) job->failed = true;
+}
+
+void wait_for_output() {}
+
+void stop_background_writer() {}
+
 void write_error(const char* data, std::size_t size) {
   // Diagnostics are a text stream too: each newline goes out as "\r\n".
   // Failures are ignored, as on POSIX.

@@ -26,6 +26,8 @@ mkdir -p "$logs" "$build/launch/bin"
 ln -s "$build/varlok" "$build/launch/bin/varlok"
 # libstdc++ keeps a 72 KB emergency exception pool from start-up on; valgrind
 # frees it at a normal exit, but not when a signal (SIGPIPE) ends the run.
+# The same holds for the listing's writer thread (its thread-local block)
+# and its second output buffer, released when the run ends normally.
 cat >"$build/launch/libstdcxx-pool.supp" <<'SUPPRESSIONS'
 {
    libstdc++ emergency exception pool, freed only by a normal exit
@@ -35,6 +37,24 @@ cat >"$build/launch/libstdcxx-pool.supp" <<'SUPPRESSIONS'
    obj:*/libstdc++.so*
    ...
    fun:_dl_init
+}
+{
+   the writer thread's thread-local block, freed only when the thread is joined
+   Memcheck:Leak
+   match-leak-kinds: possible
+   fun:calloc
+   ...
+   fun:allocate_dtv
+   ...
+   fun:pthread_create*
+   fun:*hand_over_output*
+}
+{
+   the second output buffer, freed only by a normal exit
+   Memcheck:Leak
+   match-leak-kinds: reachable
+   fun:_Znam*
+   fun:*TextOutput*hand_over*
 }
 SUPPRESSIONS
 # The log is opened on descriptor 9 by the shell, not by valgrind: with

@@ -269,8 +269,10 @@ std::string big_index() {
   return repeat(kIndex, 40000);
 }
 
-// Reads one line from the listing, then closes the pipe; returns the status.
-int run_into_closed_pipe(bool ignore_sigpipe, std::string* error) {
+// Reads one line from the listing, or `at_least` bytes when more, then
+// closes the pipe; returns the status. What was read must be the start of
+// the listing.
+int run_into_closed_pipe(bool ignore_sigpipe, std::string* error, std::size_t at_least = 0) {
   Scratch dir;
   write_file(dir / "big.idx", big_index());
   int pipe_fds[2];
@@ -288,6 +290,19 @@ int run_into_closed_pipe(bool ignore_sigpipe, std::string* error) {
   char c;
   while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') first += c;
   EXPECT_EQ(first + "\n", in_output_line_ends(kTitle.substr(0, kTitle.find('\n') + 1)));
+  if (at_least > 0) {
+    std::string read_so_far = first + "\n";
+    char piece[4096];
+    for (ssize_t got;
+         read_so_far.size() < at_least && (got = read(pipe_fds[0], piece, sizeof piece)) > 0;) {
+      read_so_far.append(piece, static_cast<std::size_t>(got));
+    }
+    const std::string listing =
+        in_output_line_ends(kTitle + heading("P:ARC/") + repeat(kZipRow + kArcRow, 40000));
+    EXPECT_GE(read_so_far.size(), at_least);
+    EXPECT_TRUE(listing.compare(0, read_so_far.size(), read_so_far) == 0)
+        << "the first " << read_so_far.size() << " bytes differ from the listing";
+  }
   close(pipe_fds[0]);
   const int status = finish(child, std::chrono::seconds(10));
   *error = read_file(dir / "stderr");
@@ -309,46 +324,104 @@ TEST(Fault, PipeClosedEarlyWithSigpipeIgnoredIsAFailedListing) {
   EXPECT_EQ(error, "");
 }
 
-// Standard input on this test process's /proc/self/mem, at a page of index
-// lines that an unmapped page follows: the read that reaches the hole fails
-// with EIO, in the middle of the index and of a line. The rows listed
+// The reader goes after a megabyte, several of the program's buffers: the
+// buffer being written fails while the next one is being filled, and the
+// run still ends as when the first write fails.
+TEST(Fault, PipeClosedMidListingEndsTheRunQuietlyBySigpipe) {
+  if (windows_console_build()) GTEST_SKIP() << "Windows has no SIGPIPE";
+  std::string error;
+  EXPECT_EQ(run_into_closed_pipe(false, &error, std::size_t{1} << 20), -SIGPIPE);
+  EXPECT_EQ(error, "");
+}
+
+TEST(Fault, PipeClosedMidListingWithSigpipeIgnoredIsAFailedListing) {
+  std::string error;
+  EXPECT_EQ(run_into_closed_pipe(true, &error, std::size_t{1} << 20), 255);
+  EXPECT_EQ(error, "");
+}
+
+// Standard input on this test process's /proc/self/mem, at `pages` pages of
+// index lines that an unmapped page follows: the read that reaches the hole
+// fails with EIO, in the middle of the index and of a line. The rows listed
 // before it stay written, the cut line is dropped, and the run says why.
+// With `shared`, standard output and error are one open file, which shows
+// the order of the listing and the message.
+struct HoleRun {
+  bool skipped = false;
+  int status = 0;
+  int whole = 0;  // the index lines before the hole
+  std::string out, err;
+};
+
+HoleRun run_up_to_a_hole(std::size_t pages, bool shared) {
+  HoleRun run;
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t size = pages * page;
+  void* const mapped =
+      mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  EXPECT_NE(mapped, MAP_FAILED);
+  if (mapped == MAP_FAILED) return run;
+  char* const lines = static_cast<char*>(mapped);
+  EXPECT_EQ(munmap(lines + size, page), 0);
+  std::string text;
+  for (; text.size() + kZipLine.size() <= size; ++run.whole) text += kZipLine;
+  text += kArcLine.substr(0, size - text.size());
+  std::memcpy(lines, text.data(), size);
+
+  Scratch dir;
+  const int in = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  EXPECT_NE(in, -1);
+  const auto at = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(lines));
+  char probe[2];
+  if (pread(in, probe, 1, at) != 1 || probe[0] != '"' || pread(in, probe, 1, at + size) != -1) {
+    close(in);
+    munmap(lines, size);
+    run.skipped = true;
+    return run;
+  }
+  EXPECT_EQ(lseek(in, at, SEEK_SET), at);
+  const int out = open((dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err =
+      shared ? out : open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const pid_t child = start({.stdin_fd = in, .stdout_fd = out, .stderr_fd = err});
+  close(in);
+  close(out);
+  if (!shared) close(err);
+  run.status = finish(child, std::chrono::seconds(20));
+  munmap(lines, size);
+  run.out = read_file(dir / "stdout");
+  if (!shared) run.err = read_file(dir / "stderr");
+  return run;
+}
+
 TEST(Fault, ReadErrorHalfwayKeepsWhatWasListed) {
   if (windows_console_build()) {
     GTEST_SKIP() << "reads Linux's /proc/self/mem through an inherited descriptor";
   }
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  void* const mapped =
-      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(mapped, MAP_FAILED);
-  char* const lines = static_cast<char*>(mapped);
-  ASSERT_EQ(munmap(lines + page, page), 0);
-  std::string text;
-  int whole = 0;
-  for (; text.size() + kZipLine.size() <= page; ++whole) text += kZipLine;
-  text += kArcLine.substr(0, page - text.size());
-  ASSERT_EQ(text.size(), page);
-  std::memcpy(lines, text.data(), page);
-
-  Scratch dir;
-  const int in = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
-  ASSERT_NE(in, -1);
-  const auto at = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(lines));
-  char probe[2];
-  if (pread(in, probe, 1, at) != 1 || probe[0] != '"' || pread(in, probe, 1, at + page) != -1) {
-    close(in);
-    munmap(lines, page);
+  const HoleRun run = run_up_to_a_hole(1, false);
+  if (run.skipped) {
     GTEST_SKIP() << "this /proc/self/mem does not show the process's own pages (an emulator)";
   }
-  ASSERT_EQ(lseek(in, at, SEEK_SET), at);
-  const int out = open((dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int err = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const pid_t child = start({.stdin_fd = in, .stdout_fd = out, .stderr_fd = err});
-  for (int fd : {in, out, err}) close(fd);
-  EXPECT_EQ(finish(child, std::chrono::seconds(20)), 3);
-  munmap(lines, page);
-  EXPECT_EQ(read_file(dir / "stdout"), kTitle + heading("P:ARC/") + repeat(kZipRow, whole));
-  EXPECT_EQ(read_file(dir / "stderr"), "Cannot read standard input: Input/output error\n");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, kTitle + heading("P:ARC/") + repeat(kZipRow, run.whole));
+  EXPECT_EQ(run.err, "Cannot read standard input: Input/output error\n");
+}
+
+// Two megabytes of rows before the hole, many buffers' worth, with the
+// message on the listing's own descriptor: it comes after the last row.
+TEST(Fault, ReadErrorAfterALongListingIsReportedAfterEveryRow) {
+  if (windows_console_build()) {
+    GTEST_SKIP() << "reads Linux's /proc/self/mem through an inherited descriptor";
+  }
+  const HoleRun run = run_up_to_a_hole(512, true);
+  if (run.skipped) {
+    GTEST_SKIP() << "this /proc/self/mem does not show the process's own pages (an emulator)";
+  }
+  EXPECT_EQ(run.status, 3);
+  const std::string expected = kTitle + heading("P:ARC/") + repeat(kZipRow, run.whole) +
+                               "Cannot read standard input: Input/output error\n";
+  EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes, expected " << expected.size()
+                                   << "; the message at " << run.out.find("Cannot");
 }
 
 // The named input is a FIFO whose writer removes it from the directory, then

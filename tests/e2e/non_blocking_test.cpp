@@ -62,6 +62,13 @@ const Case kCases[] = {
      .stdin_bytes = kIndex,
      .stdout_kind = Stdout::kSlowNonBlockingPipe,
      .expected_stdout = kListing},
+    // Three copies: a listing of several output buffers, so that the
+    // background writer waits on the full pipe while the next buffer fills.
+    {.name = "NonBlockingOutputDrainedSlowlyThroughManyBuffers",
+     .stdin_bytes = kIndex + kIndex + kIndex,
+     .stdout_kind = Stdout::kSlowNonBlockingPipe,
+     .expected_stdout = kTitle + kListing.substr(kTitle.size()) + kListing.substr(kTitle.size()) +
+                        kListing.substr(kTitle.size())},
     {.name = "BothNonBlockingAndSlow",
      .stdin_bytes = kIndex,
      .stdin_kind = Stdin::kSlowNonBlockingPipe,

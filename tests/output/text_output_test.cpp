@@ -1,6 +1,8 @@
 // Tests for the buffered text writer: bytes pass through unchanged and in
-// order across buffer flushes, a failed write is remembered, and every live
-// writer is flushed when the process ends through std::exit.
+// order across buffer flushes, a failed write is remembered, also one made
+// by the background writer, a message on standard error follows every byte
+// handed over before it, and every live writer is flushed when the process
+// ends through std::exit, with the buffers still being written.
 #include "output/text_output.h"
 
 #include <fcntl.h>
@@ -77,6 +79,62 @@ TEST(TextOutput, RemembersAFailedWrite) {
     EXPECT_FALSE(out.flush());  // the failure stays
   }
   close(fd);
+}
+
+// Bytes that differ from one buffer to the next, so that a buffer written
+// twice, dropped or out of order shows.
+std::string numbered_bytes(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; bytes.size() < size; ++i) bytes += std::to_string(i) + ' ';
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(TextOutput, RemembersAFailedWriteOfAHandedOverBuffer) {
+  int fd = open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  {
+    TextOutput out(platform::OutputHandle{fd});
+    const std::string bytes = numbered_bytes(TextOutput::kBufferSize * 5 / 2);
+    out.write(bytes.data(), bytes.size());  // two buffers handed over, both fail
+    EXPECT_FALSE(out.flush());
+    EXPECT_TRUE(out.failed());
+  }
+  close(fd);
+}
+
+// Standard error on the same open file as the listing: the message lands
+// after the three full buffers handed over before it and before the rest,
+// as if every buffer were written the moment it filled.
+TEST(TextOutputDeathTest, MessageFollowsEveryByteHandedOver) {
+  TempFile file;
+  const std::string bytes = numbered_bytes(3 * TextOutput::kBufferSize + 10);
+  EXPECT_EXIT(
+      {
+        dup2(file.handle().fd, STDERR_FILENO);
+        TextOutput out(file.handle());
+        out.write(bytes.data(), bytes.size());
+        platform::write_error("message\n");
+        std::exit(out.flush() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::size_t handed_over = 3 * TextOutput::kBufferSize;
+  const std::string written = file.contents();
+  EXPECT_EQ(written.find("message"), handed_over);
+  EXPECT_TRUE(written == bytes.substr(0, handed_over) + "message\n" + bytes.substr(handed_over));
+}
+
+TEST(TextOutputDeathTest, ExitWritesTheBuffersInFlightAndTheRest) {
+  TempFile file;
+  const std::string bytes = numbered_bytes(TextOutput::kBufferSize * 7 / 2);
+  EXPECT_EXIT(
+      {
+        TextOutput out(file.handle());
+        out.write(bytes.data(), bytes.size());
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(file.contents() == bytes) << file.contents().size() << " bytes";
 }
 
 TEST(TextOutputDeathTest, ExitFlushesEveryLiveWriter) {
