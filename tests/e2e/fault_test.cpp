@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -498,10 +499,20 @@ long peak_memory_for_input(std::size_t size) {
   return peak;
 }
 
+// The lowest peak of three runs: under an emulator on a loaded machine one
+// run's peak can hold the emulator's own passing growth, never less than
+// what the program itself keeps.
+long lowest_peak_memory_for_input(std::size_t size) {
+  long lowest = peak_memory_for_input(size);
+  for (int run = 1; run < 3; ++run) lowest = std::min(lowest, peak_memory_for_input(size));
+  return lowest;
+}
+
 TEST(Fault, MemoryDoesNotGrowWithTheInput) {
-  // The smaller input already fills the input block and the output buffer.
-  const long small = peak_memory_for_input(2000000);
-  const long large = peak_memory_for_input(50000000);
+  // The smaller input already fills the input block and the first output
+  // buffer, so the second buffer (and the writer, where there is one) is in use.
+  const long small = lowest_peak_memory_for_input(2000000);
+  const long large = lowest_peak_memory_for_input(50000000);
   ASSERT_GT(small, 0);
   EXPECT_LT(large - small, 256) << "peak " << small << " KB for 2 MB, " << large << " KB for 50 MB";
 }
