@@ -244,18 +244,30 @@ inline LiteralFinder::Hits LiteralFinder::next_hits(const char* from, const char
   const block::Bytes pair_bits = splat(pair.bits);
   const block::Bytes pair_byte = splat(pair.value);
   const std::ptrdiff_t offset = pair.offset;
-  const auto hits_in = [&](const char* at) {
+  const auto marks_in = [&](const char* at) {
     block::Bytes here = block::load_block(at);
     block::Bytes there = block::load_block(at + offset);
     if constexpr (Bits) {
       here |= needle_bits;
       there |= pair_bits;
     }
-    return std::uint64_t{block::mask_bits((here == needle) & (there == pair_byte))};
+    return (here == needle) & (there == pair_byte);
+  };
+  const auto hits_in = [&](const char* at) {
+    return std::uint64_t{block::mask_bits(marks_in(at))};
   };
   constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
-  // Four blocks at once where they fit: one branch for 64 positions.
+  // Four blocks at once where they fit: one branch for 64 positions. With
+  // bits to set the four blocks' marks are merged first, one mask for the
+  // 64, and the positions are taken only where a block agrees; without,
+  // where agreeing blocks are common (a quote and a digit in every record),
+  // that second pass costs more than the merge saves.
   for (; to - from >= 4 * kStep; from += 4 * kStep) {
+    if constexpr (Bits) {
+      const block::Bytes any = marks_in(from) | marks_in(from + kStep) |
+                               marks_in(from + 2 * kStep) | marks_in(from + 3 * kStep);
+      if (block::mask_bits(any) == 0) continue;
+    }
     const std::uint64_t hits = hits_in(from) | hits_in(from + kStep) << 16 |
                                hits_in(from + 2 * kStep) << 32 | hits_in(from + 3 * kStep) << 48;
     if (hits != 0) return {from, hits, 4 * kStep};

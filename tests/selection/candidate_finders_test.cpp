@@ -112,6 +112,10 @@ TEST_F(CandidateFindersTest, LiteralFinderFindsTheFirstWholeOccurrence) {
       {"AXB", false, std::string(14, 'x') + "AX\rB\r\n", 14},
       // Bytes that agree with the neighbour test but are not the literal.
       {"ZIP", false, std::string(14, 'x') + "ZMP\tZ\tP\r\nZIP\r\n", 23},
+      // In a group of four blocks, a lone needle in the first block and the
+      // occurrence in the fourth, or only a lone partner.
+      {"zip", true, "Z" + std::string(50, 'x') + "zIp" + std::string(46, 'x'), 51},
+      {"zip", true, std::string(60, 'x') + "I" + std::string(40, 'x'), -1},
       // Runs of the literal's own bytes, short and long (the automaton).
       {"aaaa", false, std::string(3, 'a') + "b" + std::string(90, 'a'), 4},
       {"abab", false, std::string(40, 'a') + "ababa", 40},
