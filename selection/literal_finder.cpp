@@ -244,33 +244,65 @@ inline LiteralFinder::Hits LiteralFinder::next_hits(const char* from, const char
   const block::Bytes pair_bits = splat(pair.bits);
   const block::Bytes pair_byte = splat(pair.value);
   const std::ptrdiff_t offset = pair.offset;
-  const auto marks_in = [&](const char* at) {
+  const auto hits_in = [&](const char* at) {
     block::Bytes here = block::load_block(at);
     block::Bytes there = block::load_block(at + offset);
     if constexpr (Bits) {
       here |= needle_bits;
       there |= pair_bits;
     }
-    return (here == needle) & (there == pair_byte);
-  };
-  const auto hits_in = [&](const char* at) {
-    return std::uint64_t{block::mask_bits(marks_in(at))};
+    return std::uint64_t{block::mask_bits((here == needle) & (there == pair_byte))};
   };
   constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
-  // Four blocks at once where they fit: one branch for 64 positions. With
-  // bits to set the four blocks' marks are merged first, one mask for the
-  // 64, and the positions are taken only where a block agrees; without,
-  // where agreeing blocks are common (a quote and a digit in every record),
-  // that second pass costs more than the merge saves.
-  for (; to - from >= 4 * kStep; from += 4 * kStep) {
-    if constexpr (Bits) {
-      const block::Bytes any = marks_in(from) | marks_in(from + kStep) |
-                               marks_in(from + 2 * kStep) | marks_in(from + 3 * kStep);
-      if (block::mask_bits(any) == 0) continue;
+  if constexpr (Bits) {
+    // With bits to set, the marks of four blocks (or eight) are merged
+    // first: one mask and one branch where no position agrees, the usual
+    // case, and the positions taken only where one does.
+    const auto marks_in = [&](const char* at) {
+      return ((block::load_block(at) | needle_bits) == needle) &
+             ((block::load_block(at + offset) | pair_bits) == pair_byte);
+    };
+    struct Four {
+      block::Bytes marks[4];
+      bool any() const { return block::mask_bits(marks[0] | marks[1] | marks[2] | marks[3]) != 0; }
+      std::uint64_t hits() const {
+        return std::uint64_t{block::mask_bits(marks[0])} |
+               std::uint64_t{block::mask_bits(marks[1])} << 16 |
+               std::uint64_t{block::mask_bits(marks[2])} << 32 |
+               std::uint64_t{block::mask_bits(marks[3])} << 48;
+      }
+    };
+    const auto four_at = [&](const char* at) {
+      return Four{
+          {marks_in(at), marks_in(at + kStep), marks_in(at + 2 * kStep), marks_in(at + 3 * kStep)}};
+    };
+    // Eight where carriage returns do not widen the test; with them the
+    // neighbour's test agrees often enough that the wider group costs more.
+    if constexpr (!CarriageReturns) {
+      for (; to - from >= 8 * kStep; from += 8 * kStep) {
+        const Four first = four_at(from);
+        const Four second = four_at(from + 4 * kStep);
+        if (block::mask_bits(first.marks[0] | first.marks[1] | first.marks[2] | first.marks[3] |
+                             second.marks[0] | second.marks[1] | second.marks[2] |
+                             second.marks[3]) == 0) {
+          continue;
+        }
+        if (const std::uint64_t hits = first.hits(); hits != 0) return {from, hits, 4 * kStep};
+        return {from + 4 * kStep, second.hits(), 4 * kStep};
+      }
     }
-    const std::uint64_t hits = hits_in(from) | hits_in(from + kStep) << 16 |
-                               hits_in(from + 2 * kStep) << 32 | hits_in(from + 3 * kStep) << 48;
-    if (hits != 0) return {from, hits, 4 * kStep};
+    for (; to - from >= 4 * kStep; from += 4 * kStep) {
+      const Four four = four_at(from);
+      if (four.any()) return {from, four.hits(), 4 * kStep};
+    }
+  } else {
+    // Without, the agreeing groups are common (a quote and a digit in every
+    // record), and a merge before the mask costs more than it saves.
+    for (; to - from >= 4 * kStep; from += 4 * kStep) {
+      const std::uint64_t hits = hits_in(from) | hits_in(from + kStep) << 16 |
+                                 hits_in(from + 2 * kStep) << 32 | hits_in(from + 3 * kStep) << 48;
+      if (hits != 0) return {from, hits, 4 * kStep};
+    }
   }
   for (; to - from >= kStep; from += kStep) {
     const std::uint64_t hits = hits_in(from);

@@ -116,6 +116,9 @@ TEST_F(CandidateFindersTest, LiteralFinderFindsTheFirstWholeOccurrence) {
       // occurrence in the fourth, or only a lone partner.
       {"zip", true, "Z" + std::string(50, 'x') + "zIp" + std::string(46, 'x'), 51},
       {"zip", true, std::string(60, 'x') + "I" + std::string(40, 'x'), -1},
+      // In a group of eight, a lone needle in the first four and the
+      // occurrence in the last four.
+      {"zip", true, "xZ" + std::string(98, 'x') + "ZiP" + std::string(40, 'x'), 100},
       // Runs of the literal's own bytes, short and long (the automaton).
       {"aaaa", false, std::string(3, 'a') + "b" + std::string(90, 'a'), 4},
       {"abab", false, std::string(40, 'a') + "ababa", 40},
