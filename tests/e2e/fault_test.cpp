@@ -509,12 +509,13 @@ long lowest_peak_memory_for_input(std::size_t size) {
 }
 
 TEST(Fault, MemoryDoesNotGrowWithTheInput) {
-  // The smaller input already fills the input block and the first output
-  // buffer, so the second buffer (and the writer, where there is one) is in use.
-  const long small = lowest_peak_memory_for_input(2000000);
+  // The smaller input already fills the input block and both output
+  // buffers, even when the peak is read while the last 256 KiB block is
+  // still being listed: 4 MB of it list more than 800 KB by then.
+  const long small = lowest_peak_memory_for_input(4000000);
   const long large = lowest_peak_memory_for_input(50000000);
   ASSERT_GT(small, 0);
-  EXPECT_LT(large - small, 256) << "peak " << small << " KB for 2 MB, " << large << " KB for 50 MB";
+  EXPECT_LT(large - small, 256) << "peak " << small << " KB for 4 MB, " << large << " KB for 50 MB";
 }
 
 }  // namespace
