@@ -197,6 +197,18 @@ char* format_row_fast(char* row, const IndexRecord& record) {
                       parse.lengths().description);
 }
 
+// The end of the row a fast formatter wrote at row, or, where it gave null,
+// the row written by format_row_plain: the one choice between the two, and
+// its count.
+inline char* fast_row_or_plain(char* fast_end, char* row, const IndexRecord& record) {
+  if (fast_end != nullptr) {
+    count_path(Path::row_fast);
+    return fast_end;
+  }
+  count_path(Path::row_plain);
+  return format_row_plain(row, record);
+}
+
 // Copies the field text to at, a byte at a time, and returns the end of
 // the copy.
 char* put_field_text(char* at, const char (&text)[kLineBufferSize]) {
@@ -346,24 +358,12 @@ void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& recor
     state.key_length = key_length;
   }
   put_row(out, [&record, &parse](char* row) {
-    char* const end = format_marked_row(row, record, parse);
-    if (end != nullptr) {
-      count_path(Path::row_fast);
-      return end;
-    }
-    count_path(Path::row_plain);
-    return format_row_plain(row, record);
+    return fast_row_or_plain(format_marked_row(row, record, parse), row, record);
   });
 }
 
 char* format_row(char* row, const IndexRecord& record) {
-  char* const end = format_row_fast(row, record);
-  if (end != nullptr) {
-    count_path(Path::row_fast);
-    return end;
-  }
-  count_path(Path::row_plain);
-  return format_row_plain(row, record);
+  return fast_row_or_plain(format_row_fast(row, record), row, record);
 }
 
 char* format_row_plain(char* row, const IndexRecord& record) {
