@@ -41,6 +41,12 @@ Boundary boundary_of(unsigned ctx) {
           static_cast<ByteKind>(ctx >> kKindShift)};
 }
 
+// The context a byte leaves for the boundary after it: a word character
+// before, or not.
+unsigned context_after(const RecogniserTables& t, unsigned char byte) {
+  return (t.kind[byte] & kWordByte) != 0 ? kWordBefore : 0;
+}
+
 template <std::size_t W>
 bool holds_end(const StateSet<W>& live, const RecogniserTables& t) {
   return has_state(live, t.end_word, t.end_bit);
@@ -89,7 +95,7 @@ int run(const RecogniserTables& t, const unsigned char* s) {
       if (s == nullptr) return 0;
       c = *s;
     }
-    if constexpr (!ContextFree) before = (t.kind[s[-1]] & kWordByte) != 0 ? kWordBefore : 0;
+    if constexpr (!ContextFree) before = context_after(t, s[-1]);
     live.word(0) |= c != '\0' ? 1u : 0u;  // a new start at every character
     if constexpr (ContextFree) {
       // The byte took the live states back to what they were before it,
@@ -137,7 +143,7 @@ template <std::size_t W>
     step = kStepMatch;
   } else if (c != '\0') {
     live = after_byte(live, t.moves[c]);
-    const unsigned after = !t.context_free && (t.kind[c] & kWordByte) != 0 ? kWordBefore : 0;
+    const unsigned after = t.context_free ? 0 : context_after(t, c);
     step = find_or_add_entry(live.data(), after);
     if (step == kStepUnknown) {
       // Full: the entry at row goes with the rest, so the step is not kept.
@@ -185,7 +191,7 @@ template <std::size_t W>
         last = s;
         s = skip_to_start(t, s);
         if (s == nullptr) break;
-        const bool word_before = !t.context_free && (t.kind[s[-1]] & kWordByte) != 0;
+        const bool word_before = !t.context_free && context_after(t, s[-1]) == kWordBefore;
         next = entry_row(word_before ? kIdleAfterWordEntry : kIdleEntry);
       }
     } else if (next == at) {
