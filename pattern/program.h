@@ -249,6 +249,21 @@ constexpr std::size_t instruction_size(const unsigned char* ap) {
   }
 }
 
+// True when the instruction at offset at (inside the buffer) is one the
+// matcher runs without stopping the process, and lies wholly inside the
+// buffer. Every walk over a program that may have been written by hand
+// stops at the first instruction for which this is false.
+inline bool instruction_fits(const unsigned char* program, std::size_t at) {
+  if (program[at] == OP_CLOSURE && at + 1 >= kProgramSize) return false;
+  const std::size_t size = instruction_size(program + at);
+  if (size == 0 || at + size > kProgramSize) return false;
+  const unsigned char op = program[at];
+  if (op == OP_GROUP_BEGIN || op == OP_GROUP_END || op == OP_BACKREF) {
+    return program[at + 1] >= 1 && program[at + 1] <= kMaxGroups;
+  }
+  return true;
+}
+
 // Puts every item of the engine's state back to its start value.
 void reset_pattern_engine();
 

@@ -14,25 +14,6 @@
 #include "pattern/start_pairs.h"
 
 namespace varlok {
-namespace {
-
-// True when the instruction at offset at is one the matcher runs without
-// stopping the process, and lies wholly inside the buffer.
-bool instruction_valid(const unsigned char* program, std::size_t at) {
-  const unsigned char op = program[at];
-  if (op > OP_CLOSURE) return false;
-  if (op == OP_CLOSURE && (at + 1 >= kProgramSize || atom_size(program[at + 1]) == 0)) {
-    return false;
-  }
-  const std::size_t size = instruction_size(program + at);
-  if (at + size > kProgramSize) return false;
-  if (op == OP_GROUP_BEGIN || op == OP_GROUP_END || op == OP_BACKREF) {
-    return program[at + 1] >= 1 && program[at + 1] <= kMaxGroups;
-  }
-  return true;
-}
-
-}  // namespace
 
 void derive_program_facts() {
   ProgramFacts& facts = program_facts;
@@ -46,7 +27,7 @@ void derive_program_facts() {
   // reaches them; the walk stops at the first instruction it cannot run.
   std::size_t offsets[kProgramSize];
   std::size_t count = 0;
-  for (std::size_t at = 0; at < kProgramSize && instruction_valid(program, at);
+  for (std::size_t at = 0; at < kProgramSize && instruction_fits(program, at);
        at += instruction_size(program + at)) {
     if (program[at] == OP_END) {
       facts.valid = true;

@@ -9,7 +9,7 @@
 // Tests: tests/pattern/required_literal_test.cpp.
 #include "pattern/required_literal.h"
 
-#include <cstring>
+#include "pattern/instruction_rules.h"
 
 namespace varlok {
 namespace {
@@ -30,85 +30,40 @@ int only_member(const unsigned char* bitmap) {
 bool program_is_its_literal(const unsigned char* program, bool after_line_start) {
   if (after_line_start && program[0] != OP_BOL) return false;
   bool any = false;
-  for (std::size_t at = after_line_start ? 1 : 0; at < kProgramSize;) {
+  for (std::size_t at = after_line_start ? 1 : 0;
+       at < kProgramSize && instruction_fits(program, at); at += instruction_size(program + at)) {
     const unsigned char* ap = program + at;
-    if (ap[0] != OP_END && at + 2 > kProgramSize) return false;
-    switch (ap[0]) {
-      case OP_END:
-        return any;
-      case OP_CHAR:
-        if (ap[1] == '\0') return false;
-        any = true;
-        break;
-      case OP_GROUP_BEGIN:
-      case OP_GROUP_END:
-        if (ap[1] < 1 || ap[1] > kMaxGroups) return false;
-        break;
-      default:
-        return false;
+    if (ap[0] == OP_END) return any;
+    if (ap[0] == OP_CHAR && ap[1] != '\0') {
+      any = true;
+    } else if (kind_of(ap[0]) != InstructionKind::group) {
+      return false;
     }
-    at += 2;
   }
   return false;
 }
 
 RequiredLiteral required_literal(const unsigned char* program) {
   RequiredLiteral best;
-  unsigned char run[RequiredLiteral::kCapacity];  // the current run
-  std::size_t run_length = 0;
-  unsigned char run_free_bits = 0;
-  std::size_t at = 0;
-  const auto end_run = [&] {
-    if (run_length > best.length) {
-      best.length = run_length;
-      std::memcpy(best.text, run, run_length);
-      best.free_bits = run_free_bits;
-    }
-    run_length = 0;
-    run_free_bits = 0;
-  };
-  for (;;) {
-    if (at >= kProgramSize) return RequiredLiteral{};  // no OP_END in the buffer
+  RequiredLiteral run;  // the current run
+  for (std::size_t at = 0;; at += instruction_size(program + at)) {
+    if (at >= kProgramSize || !instruction_fits(program, at)) return RequiredLiteral{};
     const unsigned char* ap = program + at;
-    const std::size_t size = instruction_size(ap);
-    if (size == 0 || at + size > kProgramSize) return RequiredLiteral{};
-    switch (ap[0]) {
-      case OP_END:
-        end_run();
-        return best;
-      case OP_CHAR:
-        // The matcher never accepts the terminator as a character.
-        if (ap[1] == '\0') {
-          end_run();
-        } else {
-          run[run_length++] = ap[1];
-        }
-        break;
-      case OP_GROUP_BEGIN:
-      case OP_GROUP_END:
-      case OP_BACKREF:
-        if (ap[1] < 1 || ap[1] > kMaxGroups) return RequiredLiteral{};
-        if (ap[0] == OP_BACKREF) end_run();
-        break;
-      case OP_BOL:
-      case OP_EOL:
-      case OP_WORD_BEGIN:
-      case OP_WORD_END:
-        break;  // consume nothing: the run goes on
-      case OP_CLASS:
-        // A class of one member takes that byte and the byte plus 128.
-        if (const int member = only_member(ap + 1); member > 0) {
-          run[run_length++] = static_cast<unsigned char>(member);
-          run_free_bits = 0x80;
-        } else {
-          end_run();
-        }
-        break;
-      default:  // one character of a class, any character, or a closure
-        end_run();
-        break;
+    const InstructionKind kind = kind_of(ap[0]);
+    // Groups and zero-width tests consume nothing: the run goes on.
+    if (kind == InstructionKind::group || kind == InstructionKind::test) continue;
+    // The one byte the instruction takes, if it takes one: a class of one
+    // member takes that byte and the byte plus 128. The matcher never
+    // accepts the terminator as a character.
+    const int byte = ap[0] == OP_CHAR ? ap[1] : ap[0] == OP_CLASS ? only_member(ap + 1) : 0;
+    if (byte > 0) {
+      run.text[run.length++] = static_cast<unsigned char>(byte);
+      if (ap[0] == OP_CLASS) run.free_bits = 0x80;
+      continue;
     }
-    at += size;
+    if (run.length > best.length) best = run;
+    if (kind == InstructionKind::end) return best;
+    run = RequiredLiteral{};
   }
 }
 
