@@ -38,17 +38,6 @@
 namespace varlok {
 namespace {
 
-constexpr const char* kNoPrevious = "No previous regular expression";
-constexpr const char* kMissingBracket = "Missing ]";
-constexpr const char* kEmptyClosure = "Empty closure";
-constexpr const char* kIllegalClosure = "Illegal closure";
-constexpr const char* kTooManyGroups = "Too many \\(\\) pairs";
-constexpr const char* kNullGroup = "Null pattern inside \\(\\)";
-constexpr const char* kUnmatchedClose = "Unmatched \\)";
-constexpr const char* kNullWord = "Null pattern inside \\<\\>";
-constexpr const char* kCyclical = "Cyclical reference";
-constexpr const char* kUndetermined = "Undetermined reference";
-constexpr const char* kUnmatchedOpen = "Unmatched \\(";
 constexpr const char* kTooLong = "Pattern too long";
 
 // Marks "no previous instruction": the first item has not been translated.
@@ -68,7 +57,7 @@ class Compiler {
       if (const char* message = item(); message != nullptr) return message;
       prev_ = item_start_;
     }
-    if (group_stack_depth > 0) return kUnmatchedOpen;
+    if (group_stack_depth > 0) return "Unmatched \\(";
     pattern_program[out_] = OP_END;  // room() always keeps this byte free
     return nullptr;
   }
@@ -108,7 +97,7 @@ class Compiler {
       case '<':
         return emit(OP_WORD_BEGIN);
       case '>':
-        if (previous_is(OP_WORD_BEGIN)) return kNullWord;
+        if (previous_is(OP_WORD_BEGIN)) return "Null pattern inside \\<\\>";
         return emit(OP_WORD_END);
       default:
         if (c >= '1' && c <= '9') return reference(c - '0');
@@ -117,33 +106,34 @@ class Compiler {
   }
 
   const char* open_group() {
-    if (next_group_ > kMaxGroups) return kTooManyGroups;
+    if (next_group_ > kMaxGroups) return "Too many \\(\\) pairs";
     group_stack[group_stack_depth++] = static_cast<std::int16_t>(next_group_);
     return emit(OP_GROUP_BEGIN, static_cast<unsigned char>(next_group_++));
   }
 
   const char* close_group() {
-    if (previous_is(OP_GROUP_BEGIN)) return kNullGroup;
-    if (group_stack_depth == 0) return kUnmatchedClose;
+    if (previous_is(OP_GROUP_BEGIN)) return "Null pattern inside \\(\\)";
+    if (group_stack_depth == 0) return "Unmatched \\)";
     return emit(OP_GROUP_END, static_cast<unsigned char>(group_stack[--group_stack_depth]));
   }
 
   const char* reference(int n) {
-    if (group_stack_depth > 0 && group_stack[group_stack_depth - 1] == n) return kCyclical;
-    if (n >= next_group_) return kUndetermined;
+    const bool innermost_open = group_stack_depth > 0 && group_stack[group_stack_depth - 1] == n;
+    if (innermost_open) return "Cyclical reference";
+    if (n >= next_group_) return "Undetermined reference";
     return emit(OP_BACKREF, static_cast<unsigned char>(n));
   }
 
   // "*" (plus false) or "+" (plus true) after the previous instruction.
   const char* closure(bool plus) {
-    if (prev_ == kNone) return kEmptyClosure;
+    if (prev_ == kNone) return "Empty closure";
     const unsigned char op = pattern_program[prev_];
     if (op == OP_CLOSURE) {  // "a**", "a+*": the closure stands as it is
       item_start_ = prev_;
       return nullptr;
     }
     const std::size_t size = atom_size(op);
-    if (size == 0) return kIllegalClosure;
+    if (size == 0) return "Illegal closure";
     if (!room(plus ? size + 2 : 2)) return kTooLong;
     std::size_t wrap = prev_;
     if (plus) {  // append a copy; the copy is wrapped
@@ -171,7 +161,7 @@ class Compiler {
     if (*at_ == '-') set_class_bit(*at_++);
     if (*at_ == ']') set_class_bit(*at_++);
     while (*at_ != ']') {
-      if (*at_ == '\0') return kMissingBracket;
+      if (*at_ == '\0') return "Missing ]";
       if (*at_ == '-' && at_[1] != '\0' && at_[1] != ']') {
         // A range from the byte before the "-" (a member already) to the
         // byte after it; the byte before is always inside the class.
@@ -231,7 +221,7 @@ const char* re_compile(const char* pattern) {
     if (program_valid == 1) return nullptr;  // the previous program stays
     pattern_program[0] = OP_END;
     derive_program_facts();
-    return kNoPrevious;
+    return "No previous regular expression";
   }
   program_valid = 0;
   if (const char* message = Compiler(pattern).run(); message != nullptr) {
