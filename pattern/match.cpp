@@ -71,7 +71,7 @@ struct DepthLevel {
 // The boundary just before subject position s.
 Boundary boundary_at(const char* s) {
   const bool at_start = s == subject_start;
-  return {at_start, !at_start && is_word_char(at(s - 1)), byte_kind(at(s))};
+  return {at_start, !at_start && byte_kind(at(s - 1)) == kWordByte, byte_kind(at(s))};
 }
 
 // The group number operand of the instruction at ap, checked.

@@ -202,9 +202,6 @@ constexpr unsigned char class_mask(unsigned char c) {
 inline bool class_has(const unsigned char* bitmap, unsigned char c) {
   return (bitmap[class_byte(c)] & class_mask(c)) != 0;
 }
-inline bool is_word_char(unsigned char c) {
-  return word_chars[c & 0x7Fu] != 0;
-}
 
 // Size of a single-character instruction, the only kind a closure wraps:
 // OP_CHAR 2, OP_ANY 1, OP_CLASS and OP_NCLASS 17; 0 for every other opcode.

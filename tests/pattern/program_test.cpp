@@ -57,9 +57,9 @@ TEST(PatternProgramWordChars, DigitsLettersAndUnderscoreOnly) {
     EXPECT_LE(word_chars[c], 1);
   }
   EXPECT_EQ(words, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
-  EXPECT_TRUE(is_word_char(0xE1));   // 'a' + 128
-  EXPECT_FALSE(is_word_char(0x80));  // code 0
-  EXPECT_FALSE(is_word_char('\0'));
+  EXPECT_EQ(byte_kind(0xE1), kWordByte);   // 'a' + 128
+  EXPECT_EQ(byte_kind(0x80), kOtherByte);  // code 0
+  EXPECT_EQ(byte_kind('\0'), kTerminator);
 }
 
 // A class of one member accepts exactly the bytes that share its low seven
