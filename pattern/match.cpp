@@ -173,27 +173,21 @@ int re_exec(const char* subject) {
   const unsigned char* const program = pattern_program;
   const char* start = subject;
   const char* end = nullptr;
-  switch (program[0]) {
-    case OP_END:
-      return 0;
-    case OP_BOL:
+  const unsigned char first = program[0];
+  if (first == OP_END) return 0;
+  if (first == OP_BOL) {
+    end = match_at(start, program);
+  } else {
+    // An attempt where the character is not c fails at the program's first
+    // instruction OP_CHAR c and leaves nothing behind, so only the
+    // positions that hold c are tried; strchr finds them.
+    const char c = static_cast<char>(program[1]);
+    for (;; ++start) {
+      if (first == OP_CHAR) start = std::strchr(start, c);
+      if (start == nullptr || *start == '\0') return 0;
       end = match_at(start, program);
-      break;
-    case OP_CHAR:
-      // An attempt where the character is not c fails at its first
-      // instruction and leaves nothing behind, so only the positions that
-      // hold c are tried; strchr finds them.
-      for (; (start = std::strchr(start, program[1])) != nullptr && *start != '\0'; ++start) {
-        end = match_at(start, program);
-        if (end != nullptr) break;
-      }
-      if (start == nullptr) return 0;
-      break;
-    default:
-      for (; *start != '\0'; ++start) {
-        end = match_at(start, program);
-        if (end != nullptr) break;
-      }
+      if (end != nullptr) break;
+    }
   }
   if (end == nullptr) return 0;
   group_begin[0] = start;
