@@ -17,6 +17,7 @@
 // Tests: tests/pattern/recogniser_differential_test.cpp.
 #include "pattern/recogniser.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -253,16 +254,14 @@ void note_start_bytes(RecogniserTables& t) {
     start_matches = start_matches || holds_end(live, t);
     add_states(from_start, live);
   }
+  unsigned count = 0;  // the start bytes other than the terminator
   for (unsigned b = 0; b < 256; ++b) {
     t.starts[b] = b == 0 || start_matches || takes_byte(from_start, t.moves[b]) ? 1 : 0;
-    t.later_starts = t.later_starts || (b != 0 && t.starts[b] != 0);
-  }
-  unsigned count = 0;
-  for (unsigned b = 1; b < 256; ++b) {
-    if (t.starts[b] == 0) continue;
+    if (b == 0 || t.starts[b] == 0) continue;
     if (count < sizeof t.few_starts - 1) t.few_starts[count] = static_cast<char>(b);
     ++count;
   }
+  t.later_starts = count > 0;
   t.few_starts[count < sizeof t.few_starts ? count : 0] = '\0';
 }
 
@@ -280,13 +279,6 @@ void note_first_start(RecogniserTables& t) {
   }
 }
 
-// The fewest words, of 1, 2, 4, 8 and 16, that hold the given states.
-unsigned words_for(unsigned states) {
-  unsigned words = 1;
-  while (words * 64 < states) words *= 2;
-  return words;
-}
-
 }  // namespace
 
 bool build_recogniser_tables(const unsigned char* program, const unsigned char* byte_map,
@@ -302,10 +294,9 @@ bool build_recogniser_tables(const unsigned char* program, const unsigned char* 
     if (++states > kRecogniserStates) return false;
     if (kind == InstructionKind::end) break;
   }
-  t.words = words_for(states);
+  t.words = std::bit_ceil((states + 63) / 64);  // of 1, 2, 4, 8 and 16, the fewest that hold them
   for (auto& moves : t.moves) std::memset(moves, 0, t.words * sizeof moves[0]);
   std::memset(t.passable, 0, sizeof t.passable);
-  t.later_starts = false;
   t.bol_led = program[0] == OP_BOL;
   const auto read = [byte_map](unsigned b) {
     return byte_map != nullptr ? byte_map[b] : static_cast<unsigned char>(b);
