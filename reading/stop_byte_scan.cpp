@@ -8,7 +8,8 @@
 
 #include "base/find_byte.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// Not on Windows, where g++ does not align the stack for 32-byte spills.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #include <immintrin.h>
 #define VARLOK_WIDE_SCAN 1
 #else

@@ -8,9 +8,10 @@
 //   first_cr_or_ctrl_z(p, p + 4) on "ab\n\r"       p + 3
 //   first_cr_or_ctrl_z(p, p + 3) on "ab\n"         p + 3 (none)
 //
-// Two forms: on x86-64 processors with AVX2, 256 bytes a step, each byte
-// matched by one table lookup and one compare; elsewhere, and as the
-// reference the tests compare it with, the nearer of two memchr passes.
+// Two forms: on x86-64 processors with AVX2 (outside Windows), 256 bytes a
+// step, each byte matched by one table lookup and one compare, chosen at
+// run time; elsewhere, and as the reference the tests compare it with, the
+// nearer of two memchr passes.
 // The choice between them is made in first_cr_or_ctrl_z alone.
 //
 // Tests: tests/reading/stop_byte_scan_test.cpp.
