@@ -10,6 +10,7 @@
 
 #include "base/byte_block.h"
 #include "base/find_byte.h"
+#include "base/wide_lanes.h"
 
 namespace varlok {
 
@@ -50,6 +51,11 @@ const char* ByteFinder::find(const char* begin, const char* end, bool carriage_r
   if (free_bits_ == 0) {
     const char* at = find_byte(begin, end, value_);
     while (at != end && !counts(at)) at = find_byte(at + 1, end, value_);
+    return at;
+  }
+  if (wide_) {
+    const char* at = find_masked_byte_wide(begin, end, free_bits_, value_);
+    while (at != end && !counts(at)) at = find_masked_byte_wide(at + 1, end, free_bits_, value_);
     return at;
   }
   block::Bytes bits;

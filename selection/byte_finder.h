@@ -42,6 +42,11 @@ class ByteFinder {
     neighbour_offset_ = offset;
   }
 
+  // Makes find look for a byte with free bits 32 bytes at a step
+  // (base/wide_lanes.h), where the processor has the wide forms; the plan
+  // chooses.
+  void use_wide_lanes(bool wide) { wide_ = wide; }
+
   // The first position of [begin, end) that holds the byte and whose
   // neighbour passes the test, or end.
   const char* find(const char* begin, const char* end, bool carriage_returns) const;
@@ -59,6 +64,7 @@ class ByteFinder {
   // Each byte that counts, as a string: at most four (the case bit and the
   // eighth bit free), none of them NUL.
   char forms_[5] = {};
+  bool wide_ = false;
   int neighbour_offset_ = 0;  // 0: no neighbour test
   ByteRuns neighbour_{};
 

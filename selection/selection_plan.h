@@ -70,6 +70,8 @@ class SelectionPlan {
   bool fold() const { return fold_; }
   Finder finder() const { return finder_; }
   Decider decider() const { return decider_; }
+  // True when the finder scans 32 bytes at a step (base/wide_lanes.h).
+  bool wide_lanes() const { return wide_lanes_; }
 
  private:
   friend SelectionPlan plan_selection(bool fold);
@@ -77,6 +79,7 @@ class SelectionPlan {
   bool fold_ = false;
   Finder finder_ = Finder::every_line;
   Decider decider_ = Decider::backtracker;
+  bool wide_lanes_ = false;
   ByteFinder byte_finder_;
   LiteralFinder literal_finder_;
   StartPairFinder start_pair_finder_;
@@ -86,6 +89,11 @@ class SelectionPlan {
 // The plan for the program now compiled, searched folded under fold. Sets
 // the recogniser's byte map to match.
 SelectionPlan plan_selection(bool fold);
+
+// With true, the plans made from now on keep to the sixteen-lane scans
+// even where the processor has the wide ones, so that tests can run both;
+// false (the state at start) lets the processor decide.
+void keep_to_narrow_lanes(bool narrow);
 
 }  // namespace varlok
 

@@ -4,6 +4,7 @@
 #include "selection/start_pair_finder.h"
 
 #include "base/byte_runs.h"
+#include "base/wide_lanes.h"
 #include "pattern/start_pairs.h"
 
 namespace varlok {
@@ -22,9 +23,15 @@ StartPairFinder::StartPairFinder(const StartPairs& pairs)
 }
 
 const char* StartPairFinder::find(const char* begin, const char* end, bool carriage_returns) const {
-  if (!carriage_returns) return find_start_pair(pairs_, begin, end);
+  if (!carriage_returns) return find_pair(pairs_, begin, end);
   if (!past_carriage_returns_.active) return begin;
-  return find_start_pair(past_carriage_returns_, begin, end);
+  return find_pair(past_carriage_returns_, begin, end);
+}
+
+const char* StartPairFinder::find_pair(const StartPairs& pairs, const char* begin,
+                                       const char* end) const {
+  if (wide_) return find_run_pair_wide(pairs.first, pairs.second, begin, end);
+  return find_start_pair(pairs, begin, end);
 }
 
 }  // namespace varlok

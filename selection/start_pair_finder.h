@@ -24,6 +24,10 @@ class StartPairFinder {
   StartPairFinder() = default;
   explicit StartPairFinder(const StartPairs& pairs);
 
+  // Makes find test 32 positions at a step (base/wide_lanes.h), where the
+  // processor has the wide forms; the plan chooses.
+  void use_wide_lanes(bool wide) { wide_ = wide; }
+
   // The first position of [begin, end) where a pair starts, or end.
   const char* find(const char* begin, const char* end, bool carriage_returns) const;
 
@@ -32,6 +36,9 @@ class StartPairFinder {
   // The same with a carriage return among the second bytes; not active
   // when the second set has no run left for it.
   StartPairs past_carriage_returns_{};
+  bool wide_ = false;
+
+  const char* find_pair(const StartPairs& pairs, const char* begin, const char* end) const;
 };
 
 }  // namespace varlok

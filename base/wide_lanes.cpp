@@ -1,0 +1,203 @@
+// The wide block scans (see wide_lanes.h).
+//
+// Each scan tests two vectors of 32 bytes and branches once for the 64:
+// one or of the two marks and one test for "none", the usual outcome; the
+// bit mask of a group is made only where some position passes.
+//
+// Tests: tests/base/wide_lanes_test.cpp.
+#include "base/wide_lanes.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#include <immintrin.h>
+#define VARLOK_WIDE_LANES 1
+#else
+#define VARLOK_WIDE_LANES 0
+#endif
+
+namespace varlok {
+
+#if VARLOK_WIDE_LANES
+
+namespace {
+
+constexpr std::ptrdiff_t kWide = 32;
+
+[[gnu::target("avx2")]] inline __m256i load_wide(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2")]] inline __m256i splat_wide(unsigned char c) {
+  return _mm256_set1_epi8(static_cast<char>(c));
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t bits_of(__m256i marks) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(marks));
+}
+
+[[gnu::target("avx2")]] inline bool none(__m256i marks) {
+  return _mm256_testz_si256(marks, marks) != 0;
+}
+
+// Each of the 32 bytes at p that equals want once bits are set, as a set
+// lane.
+[[gnu::target("avx2")]] inline __m256i masked_equal(const char* p, __m256i bits, __m256i want) {
+  return _mm256_cmpeq_epi8(_mm256_or_si256(load_wide(p), bits), want);
+}
+
+// Each of the 32 positions from p that passes a pair test, as a set lane.
+[[gnu::target("avx2")]] inline __m256i pair_marks(const char* p, std::ptrdiff_t offset,
+                                                  __m256i first_bits, __m256i first,
+                                                  __m256i second_bits, __m256i second) {
+  return _mm256_and_si256(masked_equal(p, first_bits, first),
+                          masked_equal(p + offset, second_bits, second));
+}
+
+// The runs' bounds in 32 lanes, made once per scan.
+struct WideRuns {
+  unsigned count;
+  __m256i mask, case_bit, high;
+  __m256i below[ByteRuns::kRuns];
+  __m256i last[ByteRuns::kRuns];
+};
+
+[[gnu::target("avx2")]] inline WideRuns widen(const ByteRuns& runs) {
+  WideRuns wide{};
+  wide.count = runs.count;
+  wide.mask = splat_wide(static_cast<unsigned char>(runs.mask[0]));
+  wide.case_bit = splat_wide(static_cast<unsigned char>(runs.case_bit[0]));
+  wide.high = splat_wide(0x80);
+  for (unsigned i = 0; i < runs.count; ++i) {
+    wide.below[i] = splat_wide(static_cast<unsigned char>(runs.below[i][0]));
+    wide.last[i] = splat_wide(static_cast<unsigned char>(runs.last[i][0]));
+  }
+  return wide;
+}
+
+// lanes_in_runs for 32 bytes.
+[[gnu::target("avx2")]] inline __m256i lanes_in(const WideRuns& runs, const char* p) {
+  const __m256i v = _mm256_xor_si256(
+      _mm256_or_si256(_mm256_and_si256(load_wide(p), runs.mask), runs.case_bit), runs.high);
+  __m256i in = _mm256_setzero_si256();
+  for (unsigned i = 0; i < runs.count; ++i) {
+    in = _mm256_or_si256(in, _mm256_andnot_si256(_mm256_cmpgt_epi8(v, runs.last[i]),
+                                                 _mm256_cmpgt_epi8(v, runs.below[i])));
+  }
+  return in;
+}
+
+}  // namespace
+
+bool wide_lanes_available() {
+  static const bool available = __builtin_cpu_supports("avx2") != 0;
+  return available;
+}
+
+[[gnu::target("avx2")]] const char* find_masked_byte_wide(const char* from, const char* to,
+                                                         unsigned char bits, unsigned char value) {
+  const __m256i set = splat_wide(bits);
+  const __m256i want = splat_wide(value);
+  for (; to - from >= 2 * kWide; from += 2 * kWide) {
+    const __m256i low = masked_equal(from, set, want);
+    const __m256i high = masked_equal(from + kWide, set, want);
+    if (none(_mm256_or_si256(low, high))) continue;
+    return from + std::countr_zero(bits_of(low) | bits_of(high) << 32);
+  }
+  if (to - from >= kWide) {
+    const std::uint64_t found = bits_of(masked_equal(from, set, want));
+    if (found != 0) return from + std::countr_zero(found);
+    from += kWide;
+  }
+  while (from != to && (static_cast<unsigned char>(*from) | bits) != value) ++from;
+  return from;
+}
+
+[[gnu::target("avx2")]] PairHits pair_hits_wide(const char* from, const char* to,
+                                                const PairTest& test) {
+  const __m256i first_bits = splat_wide(test.first_bits);
+  const __m256i first = splat_wide(test.first_value);
+  const __m256i second_bits = splat_wide(test.second_bits);
+  const __m256i second = splat_wide(test.second_value);
+  const std::ptrdiff_t offset = test.second_offset;
+  for (; to - from >= 2 * kWide; from += 2 * kWide) {
+    const __m256i low = pair_marks(from, offset, first_bits, first, second_bits, second);
+    const __m256i high = pair_marks(from + kWide, offset, first_bits, first, second_bits, second);
+    if (none(_mm256_or_si256(low, high))) continue;
+    return {from, bits_of(low) | bits_of(high) << 32, 2 * kWide};
+  }
+  if (to - from >= kWide) {
+    const std::uint64_t found = bits_of(pair_marks(from, offset, first_bits, first, second_bits, second));
+    if (found != 0) return {from, found, kWide};
+    from += kWide;
+  }
+  return {from, 0, 0};
+}
+
+[[gnu::target("avx2")]] const char* find_in_runs_wide(const ByteRuns& runs, const char* from,
+                                                     const char* to) {
+  const WideRuns wide = widen(runs);
+  for (; to - from >= kWide; from += kWide) {
+    const std::uint64_t in = bits_of(lanes_in(wide, from));
+    if (in != 0) return from + std::countr_zero(in);
+  }
+  return find_in_runs(runs, from, to);
+}
+
+[[gnu::target("avx2")]] const char* find_run_pair_wide(const ByteRuns& first,
+                                                      const ByteRuns& second, const char* from,
+                                                      const char* to) {
+  const WideRuns wide_first = widen(first);
+  const WideRuns wide_second = widen(second);
+  for (; to - from > kWide; from += kWide) {
+    const std::uint64_t both = bits_of(
+        _mm256_and_si256(lanes_in(wide_first, from), lanes_in(wide_second, from + 1)));
+    if (both != 0) return from + std::countr_zero(both);
+  }
+  for (; to - from >= 2; ++from) {
+    if (in_runs(first, static_cast<unsigned char>(from[0])) &&
+        in_runs(second, static_cast<unsigned char>(from[1]))) {
+      return from;
+    }
+  }
+  return to;
+}
+
+#else
+
+// Without the wide forms nothing chooses them; these keep their promises
+// one byte at a time so that every build links the same names.
+bool wide_lanes_available() {
+  return false;
+}
+
+const char* find_masked_byte_wide(const char* from, const char* to, unsigned char bits,
+                                  unsigned char value) {
+  while (from != to && (static_cast<unsigned char>(*from) | bits) != value) ++from;
+  return from;
+}
+
+PairHits pair_hits_wide(const char* from, const char* /*to*/, const PairTest& /*test*/) {
+  return {from, 0, 0};
+}
+
+const char* find_in_runs_wide(const ByteRuns& runs, const char* from, const char* to) {
+  return find_in_runs(runs, from, to);
+}
+
+const char* find_run_pair_wide(const ByteRuns& first, const ByteRuns& second, const char* from,
+                               const char* to) {
+  for (; to - from >= 2; ++from) {
+    if (in_runs(first, static_cast<unsigned char>(from[0])) &&
+        in_runs(second, static_cast<unsigned char>(from[1]))) {
+      return from;
+    }
+  }
+  return to;
+}
+
+#endif
+
+}  // namespace varlok
