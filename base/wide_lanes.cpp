@@ -97,7 +97,7 @@ bool wide_lanes_available() {
 }
 
 [[gnu::target("avx2")]] const char* find_masked_byte_wide(const char* from, const char* to,
-                                                         unsigned char bits, unsigned char value) {
+                                                          unsigned char bits, unsigned char value) {
   const __m256i set = splat_wide(bits);
   const __m256i want = splat_wide(value);
   for (; to - from >= 2 * kWide; from += 2 * kWide) {
@@ -129,7 +129,8 @@ bool wide_lanes_available() {
     return {from, bits_of(low) | bits_of(high) << 32, 2 * kWide};
   }
   if (to - from >= kWide) {
-    const std::uint64_t found = bits_of(pair_marks(from, offset, first_bits, first, second_bits, second));
+    const std::uint64_t found =
+        bits_of(pair_marks(from, offset, first_bits, first, second_bits, second));
     if (found != 0) return {from, found, kWide};
     from += kWide;
   }
@@ -137,7 +138,7 @@ bool wide_lanes_available() {
 }
 
 [[gnu::target("avx2")]] const char* find_in_runs_wide(const ByteRuns& runs, const char* from,
-                                                     const char* to) {
+                                                      const char* to) {
   const WideRuns wide = widen(runs);
   for (; to - from >= kWide; from += kWide) {
     const std::uint64_t in = bits_of(lanes_in(wide, from));
@@ -147,13 +148,13 @@ bool wide_lanes_available() {
 }
 
 [[gnu::target("avx2")]] const char* find_run_pair_wide(const ByteRuns& first,
-                                                      const ByteRuns& second, const char* from,
-                                                      const char* to) {
+                                                       const ByteRuns& second, const char* from,
+                                                       const char* to) {
   const WideRuns wide_first = widen(first);
   const WideRuns wide_second = widen(second);
   for (; to - from > kWide; from += kWide) {
-    const std::uint64_t both = bits_of(
-        _mm256_and_si256(lanes_in(wide_first, from), lanes_in(wide_second, from + 1)));
+    const std::uint64_t both =
+        bits_of(_mm256_and_si256(lanes_in(wide_first, from), lanes_in(wide_second, from + 1)));
     if (both != 0) return from + std::countr_zero(both);
   }
   for (; to - from >= 2; ++from) {

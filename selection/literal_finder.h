@@ -130,12 +130,12 @@ class LiteralFinder {
   unsigned char free_bits_ = 0;
   ByteTest needle_test_;
   ByteTest exact_pair_;
-  ByteTest carriage_return_pair_;   // the neighbour, or a carriage return
-  bool bits_ = false;               // the exact test sets bits
+  ByteTest carriage_return_pair_;  // the neighbour, or a carriage return
+  bool bits_ = false;              // the exact test sets bits
   bool wide_ = false;
   PairTest wide_exact_{};            // the needle and the exact pair, for 32 lanes
   PairTest wide_carriage_return_{};  // the needle and carriage_return_pair_
-  unsigned char key_of_[256] = {};  // each byte's key
+  unsigned char key_of_[256] = {};   // each byte's key
   // The literal's keys, with room for a block read from any of them.
   unsigned char keys_[RequiredLiteral::kCapacity + 16] = {};
   unsigned char in_literal_[256] = {};  // 1 for the keys the literal holds
