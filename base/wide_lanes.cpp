@@ -100,6 +100,16 @@ bool wide_lanes_available() {
                                                           unsigned char bits, unsigned char value) {
   const __m256i set = splat_wide(bits);
   const __m256i want = splat_wide(value);
+  for (; to - from >= 4 * kWide; from += 4 * kWide) {
+    const __m256i a = masked_equal(from, set, want);
+    const __m256i b = masked_equal(from + kWide, set, want);
+    const __m256i c = masked_equal(from + 2 * kWide, set, want);
+    const __m256i d = masked_equal(from + 3 * kWide, set, want);
+    if (none(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) continue;
+    const std::uint64_t low = bits_of(a) | bits_of(b) << 32;
+    if (low != 0) return from + std::countr_zero(low);
+    return from + 2 * kWide + std::countr_zero(bits_of(c) | bits_of(d) << 32);
+  }
   for (; to - from >= 2 * kWide; from += 2 * kWide) {
     const __m256i low = masked_equal(from, set, want);
     const __m256i high = masked_equal(from + kWide, set, want);
@@ -122,6 +132,16 @@ bool wide_lanes_available() {
   const __m256i second_bits = splat_wide(test.second_bits);
   const __m256i second = splat_wide(test.second_value);
   const std::ptrdiff_t offset = test.second_offset;
+  for (; to - from >= 4 * kWide; from += 4 * kWide) {
+    const __m256i a = pair_marks(from, offset, first_bits, first, second_bits, second);
+    const __m256i b = pair_marks(from + kWide, offset, first_bits, first, second_bits, second);
+    const __m256i c = pair_marks(from + 2 * kWide, offset, first_bits, first, second_bits, second);
+    const __m256i d = pair_marks(from + 3 * kWide, offset, first_bits, first, second_bits, second);
+    if (none(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) continue;
+    const std::uint64_t low = bits_of(a) | bits_of(b) << 32;
+    if (low != 0) return {from, low, 2 * kWide};
+    return {from + 2 * kWide, bits_of(c) | bits_of(d) << 32, 2 * kWide};
+  }
   for (; to - from >= 2 * kWide; from += 2 * kWide) {
     const __m256i low = pair_marks(from, offset, first_bits, first, second_bits, second);
     const __m256i high = pair_marks(from + kWide, offset, first_bits, first, second_bits, second);
