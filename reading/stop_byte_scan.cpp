@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/find_byte.h"
+#include "base/wide_lanes.h"
 
 // Not on Windows, where g++ does not align the stack for 32-byte spills.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
@@ -44,11 +45,6 @@ namespace {
 
 }  // namespace
 
-bool wide_scan_available() {
-  static const bool available = __builtin_cpu_supports("avx2") != 0;
-  return available;
-}
-
 [[gnu::target("avx2")]] const char* first_cr_or_ctrl_z_wide(const char* from, const char* to) {
   constexpr std::ptrdiff_t kVector = 32;
   constexpr std::ptrdiff_t kStep = 8 * kVector;
@@ -74,10 +70,6 @@ bool wide_scan_available() {
 
 #else
 
-bool wide_scan_available() {
-  return false;
-}
-
 const char* first_cr_or_ctrl_z_wide(const char* from, const char* to) {
   return first_cr_or_ctrl_z_plain(from, to);
 }
@@ -85,8 +77,8 @@ const char* first_cr_or_ctrl_z_wide(const char* from, const char* to) {
 #endif
 
 const char* first_cr_or_ctrl_z(const char* from, const char* to) {
-  return wide_scan_available() ? first_cr_or_ctrl_z_wide(from, to)
-                               : first_cr_or_ctrl_z_plain(from, to);
+  return wide_lanes_available() ? first_cr_or_ctrl_z_wide(from, to)
+                                : first_cr_or_ctrl_z_plain(from, to);
 }
 
 }  // namespace varlok

@@ -10,7 +10,8 @@
 //
 // Two forms: on x86-64 processors with AVX2 (outside Windows), 256 bytes a
 // step, each byte matched by one table lookup and one compare, chosen at
-// run time; elsewhere, and as the reference the tests compare it with, the
+// run time by the probe the finders' wide scans share (base/wide_lanes.h);
+// elsewhere, and as the reference the tests compare it with, the
 // nearer of two memchr passes.
 // The choice between them is made in first_cr_or_ctrl_z alone.
 //
@@ -29,9 +30,8 @@ const char* first_cr_or_ctrl_z(const char* from, const char* to);
 // The same from two memchr passes, the second only up to the first's hit.
 const char* first_cr_or_ctrl_z_plain(const char* from, const char* to);
 
-// Whether this build and processor have the AVX2 form, and that form, to be
-// called only where it is available.
-bool wide_scan_available();
+// The AVX2 form, to be called only where wide_lanes_available()
+// (base/wide_lanes.h) says so.
 const char* first_cr_or_ctrl_z_wide(const char* from, const char* to);
 
 }  // namespace varlok

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/wide_lanes.h"
+
 namespace varlok {
 namespace {
 
@@ -38,7 +40,7 @@ TEST(StopByteScan, NearMissesAreNoStopBytes) {
   const char* const end = begin + text.size();
   EXPECT_EQ(first_cr_or_ctrl_z_plain(begin, end), end);
   EXPECT_EQ(first_cr_or_ctrl_z(begin, end), end);
-  if (wide_scan_available()) {
+  if (wide_lanes_available()) {
     EXPECT_EQ(first_cr_or_ctrl_z_wide(begin, end), end);
   }
 }
@@ -59,7 +61,7 @@ TEST(StopByteScan, FindsTheFirstStopByteAtEveryOffset) {
           ASSERT_EQ(want - begin, static_cast<std::ptrdiff_t>(at < size ? at : size));
           ASSERT_EQ(first_cr_or_ctrl_z_plain(begin, end), want) << size << " " << at;
           ASSERT_EQ(first_cr_or_ctrl_z(begin, end), want) << size << " " << at;
-          if (wide_scan_available()) {
+          if (wide_lanes_available()) {
             ASSERT_EQ(first_cr_or_ctrl_z_wide(begin, end), want) << size << " " << at;
           }
         }
@@ -77,7 +79,7 @@ TEST(StopByteScan, LooksAtNothingPastTheRange) {
       const char* const begin = text.data() + from;
       const char* const end = begin + length;
       EXPECT_EQ(first_cr_or_ctrl_z(begin, end), end) << from << " " << length;
-      if (wide_scan_available()) {
+      if (wide_lanes_available()) {
         EXPECT_EQ(first_cr_or_ctrl_z_wide(begin, end), end);
       }
     }
