@@ -48,12 +48,50 @@ constexpr std::ptrdiff_t kWide = 32;
   return _mm256_cmpeq_epi8(_mm256_or_si256(load_wide(p), bits), want);
 }
 
-// Each of the 32 positions from p that passes a pair test, as a set lane.
-[[gnu::target("avx2")]] inline __m256i pair_marks(const char* p, std::ptrdiff_t offset,
-                                                  __m256i first_bits, __m256i first,
-                                                  __m256i second_bits, __m256i second) {
-  return _mm256_and_si256(masked_equal(p, first_bits, first),
-                          masked_equal(p + offset, second_bits, second));
+// A pair test in 32 lanes.
+struct WidePair {
+  __m256i first_bits, first, second_bits, second;
+  std::ptrdiff_t offset;
+};
+
+// Each of the 32 positions from p that passes the test, as a set lane;
+// with Bits, each byte has its bits set before the compare.
+template <bool Bits>
+[[gnu::target("avx2")]] inline __m256i pair_marks(const char* p, const WidePair& pair) {
+  if constexpr (Bits) {
+    return _mm256_and_si256(masked_equal(p, pair.first_bits, pair.first),
+                            masked_equal(p + pair.offset, pair.second_bits, pair.second));
+  }
+  return _mm256_and_si256(_mm256_cmpeq_epi8(load_wide(p), pair.first),
+                          _mm256_cmpeq_epi8(load_wide(p + pair.offset), pair.second));
+}
+
+// pair_hits_wide for the test's form: 128 positions a step, one branch
+// for the four vectors, then 64 and 32.
+template <bool Bits>
+[[gnu::target("avx2")]] PairHits pair_hits(const char* from, const char* to, const WidePair& pair) {
+  for (; to - from >= 4 * kWide; from += 4 * kWide) {
+    const __m256i a = pair_marks<Bits>(from, pair);
+    const __m256i b = pair_marks<Bits>(from + kWide, pair);
+    const __m256i c = pair_marks<Bits>(from + 2 * kWide, pair);
+    const __m256i d = pair_marks<Bits>(from + 3 * kWide, pair);
+    if (none(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) continue;
+    const std::uint64_t low = bits_of(a) | bits_of(b) << 32;
+    if (low != 0) return {from, low, 2 * kWide};
+    return {from + 2 * kWide, bits_of(c) | bits_of(d) << 32, 2 * kWide};
+  }
+  for (; to - from >= 2 * kWide; from += 2 * kWide) {
+    const __m256i low = pair_marks<Bits>(from, pair);
+    const __m256i high = pair_marks<Bits>(from + kWide, pair);
+    if (none(_mm256_or_si256(low, high))) continue;
+    return {from, bits_of(low) | bits_of(high) << 32, 2 * kWide};
+  }
+  if (to - from >= kWide) {
+    const std::uint64_t found = bits_of(pair_marks<Bits>(from, pair));
+    if (found != 0) return {from, found, kWide};
+    from += kWide;
+  }
+  return {from, 0, 0};
 }
 
 // The runs' bounds in 32 lanes, made once per scan.
@@ -127,34 +165,13 @@ bool wide_lanes_available() {
 
 [[gnu::target("avx2")]] PairHits pair_hits_wide(const char* from, const char* to,
                                                 const PairTest& test) {
-  const __m256i first_bits = splat_wide(test.first_bits);
-  const __m256i first = splat_wide(test.first_value);
-  const __m256i second_bits = splat_wide(test.second_bits);
-  const __m256i second = splat_wide(test.second_value);
-  const std::ptrdiff_t offset = test.second_offset;
-  for (; to - from >= 4 * kWide; from += 4 * kWide) {
-    const __m256i a = pair_marks(from, offset, first_bits, first, second_bits, second);
-    const __m256i b = pair_marks(from + kWide, offset, first_bits, first, second_bits, second);
-    const __m256i c = pair_marks(from + 2 * kWide, offset, first_bits, first, second_bits, second);
-    const __m256i d = pair_marks(from + 3 * kWide, offset, first_bits, first, second_bits, second);
-    if (none(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) continue;
-    const std::uint64_t low = bits_of(a) | bits_of(b) << 32;
-    if (low != 0) return {from, low, 2 * kWide};
-    return {from + 2 * kWide, bits_of(c) | bits_of(d) << 32, 2 * kWide};
-  }
-  for (; to - from >= 2 * kWide; from += 2 * kWide) {
-    const __m256i low = pair_marks(from, offset, first_bits, first, second_bits, second);
-    const __m256i high = pair_marks(from + kWide, offset, first_bits, first, second_bits, second);
-    if (none(_mm256_or_si256(low, high))) continue;
-    return {from, bits_of(low) | bits_of(high) << 32, 2 * kWide};
-  }
-  if (to - from >= kWide) {
-    const std::uint64_t found =
-        bits_of(pair_marks(from, offset, first_bits, first, second_bits, second));
-    if (found != 0) return {from, found, kWide};
-    from += kWide;
-  }
-  return {from, 0, 0};
+  const WidePair pair{splat_wide(test.first_bits), splat_wide(test.first_value),
+                      splat_wide(test.second_bits), splat_wide(test.second_value),
+                      test.second_offset};
+  // Without bits to set, each compare takes its bytes from memory: a
+  // quarter fewer instructions a step.
+  if (test.first_bits == 0 && test.second_bits == 0) return pair_hits<false>(from, to, pair);
+  return pair_hits<true>(from, to, pair);
 }
 
 [[gnu::target("avx2")]] const char* find_in_runs_wide(const ByteRuns& runs, const char* from,
