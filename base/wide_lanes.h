@@ -4,13 +4,14 @@
 // form on every other processor and build.
 //
 //   find_masked_byte_wide(p, p + 70, 0x20, 'z')   the first 'Z' or 'z'
-//   pair_hits_wide(p, to, {0, 0x20, 'z', 1, 0x20, 'i'})   positions of "zi"
-//                                                   in either case, as bits
+//   pair_hits_wide(p, to, {1, 0x20, 'z', 0x20, 'i'})   positions of "zi" in
+//                                                      either case, as bits
 //
 // These functions are built for AVX2 (not in Windows builds, whose g++ does
 // not align the stack for 32-byte spills) and may be called only where
-// wide_lanes_available() says so; elsewhere each is a byte-at-a-time or
-// sixteen-lane equivalent, so that a build without them still links. Every
+// wide_lanes_available() says so. A build without them links a byte-at-a-
+// time or sixteen-lane equivalent of each, and a pair_hits_wide that tests
+// no position and leaves them all to the caller's own test. Every
 // load lies in the range given (for pair_hits_wide, that range moved by
 // the pair's offset).
 //

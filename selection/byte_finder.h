@@ -42,7 +42,7 @@ class ByteFinder {
     neighbour_offset_ = offset;
   }
 
-  // Makes find look for a byte with free bits 32 bytes at a step
+  // Makes find look for a byte with free bits in 32 lanes at once
   // (base/wide_lanes.h), where the processor has the wide forms; the plan
   // chooses.
   void use_wide_lanes(bool wide) { wide_ = wide; }

@@ -59,7 +59,7 @@ class LiteralFinder {
   // carriage returns within it passed over when carriage_returns is set;
   // end when there is none.
   const char* find(const char* begin, const char* end, bool carriage_returns) const;
-  // Makes find test 32 positions at a step (base/wide_lanes.h), where the
+  // Makes find test 32 positions at once (base/wide_lanes.h), where the
   // processor has the wide forms; the plan chooses.
   void use_wide_lanes(bool wide) { wide_ = wide; }
   // True when text starts with the literal (a NUL in text never agrees).

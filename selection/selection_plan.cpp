@@ -125,7 +125,7 @@ SelectionPlan plan_selection(bool fold) {
     plan.finder_ = SelectionPlan::Finder::start_pairs;
     plan.start_pair_finder_ = StartPairFinder(facts.start_pairs);
   }
-  // The finder's scans 32 bytes at a step where the processor can.
+  // The finder scans 32 lanes at once where the processor can.
   plan.wide_lanes_ = wide_lanes_available() && !narrow_lanes_only;
   plan.byte_finder_.use_wide_lanes(plan.wide_lanes_);
   plan.literal_finder_.use_wide_lanes(plan.wide_lanes_);

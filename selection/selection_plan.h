@@ -15,9 +15,12 @@
 //                (pattern/required_bytes.h), where the start pairs are
 //                common or there are none; a byte of the set that stands in
 //                a line stands in the raw input too, carriage returns or not.
-// Every finder keeps one promise, zero false negatives: a line that can be
-// selected holds a byte at or after the candidate it returns, and when it
-// returns the stretch's end, no line that lies wholly in the stretch can be.
+// Each finder scans a stretch sixteen lanes at once or, where the processor
+// has AVX2, 32 (base/wide_lanes.h): plan_selection chooses, once, for every
+// finder it builds. Every finder keeps one promise, zero false negatives: a
+// line that can be selected holds a byte at or after the candidate it
+// returns, and when it returns the stretch's end, no line that lies wholly
+// in the stretch can be.
 //
 // Deciders, each given a line as the reader delivers it:
 //   literal      a program that is its literal and nothing else: the line
@@ -70,7 +73,7 @@ class SelectionPlan {
   bool fold() const { return fold_; }
   Finder finder() const { return finder_; }
   Decider decider() const { return decider_; }
-  // True when the finder scans 32 bytes at a step (base/wide_lanes.h).
+  // True when the finder scans 32 lanes at once (base/wide_lanes.h).
   bool wide_lanes() const { return wide_lanes_; }
 
  private:

@@ -24,7 +24,7 @@ class StartPairFinder {
   StartPairFinder() = default;
   explicit StartPairFinder(const StartPairs& pairs);
 
-  // Makes find test 32 positions at a step (base/wide_lanes.h), where the
+  // Makes find test 32 positions at once (base/wide_lanes.h), where the
   // processor has the wide forms; the plan chooses.
   void use_wide_lanes(bool wide) { wide_ = wide; }
 
