@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #include <immintrin.h>
@@ -103,7 +104,7 @@ struct WideRuns {
 };
 
 [[gnu::target("avx2")]] inline WideRuns widen(const ByteRuns& runs) {
-  WideRuns wide{};
+  WideRuns wide;  // only the runs' own bounds are set, and read
   wide.count = runs.count;
   wide.mask = splat_wide(static_cast<unsigned char>(runs.mask[0]));
   wide.case_bit = splat_wide(static_cast<unsigned char>(runs.case_bit[0]));
@@ -125,6 +126,30 @@ struct WideRuns {
                                                  _mm256_cmpgt_epi8(v, runs.below[i])));
   }
   return in;
+}
+
+// The nibble tables in 32 lanes, each half a copy of the sixteen entries
+// (the byte shuffle looks up within each half).
+struct WideNibbles {
+  __m256i low, high, nibble;
+};
+
+[[gnu::target("avx2")]] inline WideNibbles widen(const NibbleTables& tables) {
+  __m128i low;
+  __m128i high;
+  std::memcpy(&low, tables.low, sizeof low);
+  std::memcpy(&high, tables.high, sizeof high);
+  return {_mm256_broadcastsi128_si256(low), _mm256_broadcastsi128_si256(high), splat_wide(0x0F)};
+}
+
+// Each of the 32 bytes at p that is not in the set, as a set lane.
+[[gnu::target("avx2")]] inline __m256i lanes_out(const WideNibbles& set, const char* p) {
+  const __m256i v = load_wide(p);
+  const __m256i low = _mm256_and_si256(v, set.nibble);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), set.nibble);
+  const __m256i groups =
+      _mm256_and_si256(_mm256_shuffle_epi8(set.low, low), _mm256_shuffle_epi8(set.high, high));
+  return _mm256_cmpeq_epi8(groups, _mm256_setzero_si256());
 }
 
 }  // namespace
@@ -174,8 +199,17 @@ bool wide_lanes_available() {
   return pair_hits<true>(from, to, pair);
 }
 
-[[gnu::target("avx2")]] const char* find_in_runs_wide(const ByteRuns& runs, const char* from,
+[[gnu::target("avx2")]] const char* find_in_runs_wide(const ByteRuns& runs,
+                                                      const NibbleTables& tables, const char* from,
                                                       const char* to) {
+  if (tables.held) {
+    const WideNibbles wide = widen(tables);
+    for (; to - from >= kWide; from += kWide) {
+      const std::uint64_t in = ~bits_of(lanes_out(wide, from)) & 0xFFFFFFFFu;
+      if (in != 0) return from + std::countr_zero(in);
+    }
+    return find_in_runs(runs, from, to);
+  }
   const WideRuns wide = widen(runs);
   for (; to - from >= kWide; from += kWide) {
     const std::uint64_t in = bits_of(lanes_in(wide, from));
@@ -185,8 +219,21 @@ bool wide_lanes_available() {
 }
 
 [[gnu::target("avx2")]] const char* find_run_pair_wide(const ByteRuns& first,
-                                                       const ByteRuns& second, const char* from,
-                                                       const char* to) {
+                                                       const NibbleTables& first_tables,
+                                                       const ByteRuns& second,
+                                                       const NibbleTables& second_tables,
+                                                       const char* from, const char* to) {
+  if (first_tables.held && second_tables.held) {
+    const WideNibbles wide_first = widen(first_tables);
+    const WideNibbles wide_second = widen(second_tables);
+    for (; to - from > kWide; from += kWide) {
+      // A position is out when either byte is.
+      const __m256i out =
+          _mm256_or_si256(lanes_out(wide_first, from), lanes_out(wide_second, from + 1));
+      const std::uint64_t both = ~bits_of(out) & 0xFFFFFFFFu;
+      if (both != 0) return from + std::countr_zero(both);
+    }
+  }
   const WideRuns wide_first = widen(first);
   const WideRuns wide_second = widen(second);
   for (; to - from > kWide; from += kWide) {
@@ -221,12 +268,14 @@ PairHits pair_hits_wide(const char* from, const char* /*to*/, const PairTest& /*
   return {from, 0, 0};
 }
 
-const char* find_in_runs_wide(const ByteRuns& runs, const char* from, const char* to) {
+const char* find_in_runs_wide(const ByteRuns& runs, const NibbleTables& /*tables*/,
+                              const char* from, const char* to) {
   return find_in_runs(runs, from, to);
 }
 
-const char* find_run_pair_wide(const ByteRuns& first, const ByteRuns& second, const char* from,
-                               const char* to) {
+const char* find_run_pair_wide(const ByteRuns& first, const NibbleTables& /*first_tables*/,
+                               const ByteRuns& second, const NibbleTables& /*second_tables*/,
+                               const char* from, const char* to) {
   for (; to - from >= 2; ++from) {
     if (in_runs(first, static_cast<unsigned char>(from[0])) &&
         in_runs(second, static_cast<unsigned char>(from[1]))) {
@@ -237,5 +286,33 @@ const char* find_run_pair_wide(const ByteRuns& first, const ByteRuns& second, co
 }
 
 #endif
+
+NibbleTables nibble_tables(const ByteRuns& runs) {
+  NibbleTables tables;
+  // The low halves held with each high half, as sixteen bits.
+  std::uint16_t lows[16] = {};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (runs.count != 0 && in_runs(runs, static_cast<unsigned char>(b))) {
+      lows[b >> 4] = static_cast<std::uint16_t>(lows[b >> 4] | 1u << (b & 15));
+    }
+  }
+  std::uint16_t groups[8] = {};
+  unsigned count = 0;
+  for (unsigned high = 0; high < 16; ++high) {
+    if (lows[high] == 0) continue;
+    unsigned group = 0;
+    while (group < count && groups[group] != lows[high]) ++group;
+    if (group == count) {
+      if (count == 8) return NibbleTables{};
+      groups[count++] = lows[high];
+    }
+    tables.high[high] = static_cast<unsigned char>(1u << group);
+    for (unsigned low = 0; low < 16; ++low) {
+      if ((lows[high] >> low & 1) != 0) tables.low[low] |= tables.high[high];
+    }
+  }
+  tables.held = true;
+  return tables;
+}
 
 }  // namespace varlok

@@ -44,6 +44,7 @@
 #include <cstdint>
 
 #include "base/byte_runs.h"
+#include "base/wide_lanes.h"
 #include "selection/byte_finder.h"
 #include "selection/literal_finder.h"
 #include "selection/start_pair_finder.h"
@@ -87,6 +88,7 @@ class SelectionPlan {
   LiteralFinder literal_finder_;
   StartPairFinder start_pair_finder_;
   ByteRuns required_bytes_{};
+  NibbleTables required_tables_;
 };
 
 // The plan for the program now compiled, searched folded under fold. Sets

@@ -135,24 +135,61 @@ TEST_F(WideLanesTest, PairHitsAreEveryPassingPosition) {
   }
 }
 
-// The runs of a class and of a pair of classes, against the sixteen-lane
-// scans and the one-byte test.
-TEST_F(WideLanesTest, RunScansAgreeWithTheNarrowOnes) {
-  const auto runs_of = [](const std::string& members) {
-    bool set[256] = {};
-    for (unsigned char c : members) set[c] = true;
-    ByteRuns runs{};
-    EXPECT_TRUE(hold_as_runs(set, ByteRuns::kRuns, 64, runs)) << members;
-    return runs;
+ByteRuns runs_of(const std::string& members, unsigned most_runs = ByteRuns::kRuns) {
+  bool set[256] = {};
+  for (unsigned char c : members) set[c] = true;
+  ByteRuns runs{};
+  EXPECT_TRUE(hold_as_runs(set, most_runs, 64, runs)) << members;
+  return runs;
+}
+
+// The tables hold exactly the bytes the runs do, byte 0 included (a set
+// of blanks held with the case bit takes it), or are not held at all for
+// a set of more than eight groups of high halves.
+TEST_F(WideLanesTest, NibbleTablesHoldWhatTheRunsHold) {
+  const struct {
+    std::string members;
+    bool held;
+  } cases[] = {
+      {"QXZ", true},
+      {"qxzQXZ", true},
+      {"0123456789\n", true},
+      {"#%", true},
+      {std::string("\xD1\xE1 @", 4), true},
+      {std::string("\x01\x11\x21\x31\x41\x51\x61\x71", 8), true},  // one group
+      {"!1AQaq\x81\x91", true},
+      // Nine high halves, each with its own low halves.
+      {std::string("\x01\x12\x23\x34\x45\x56\x67\x78\x89", 9), false},
   };
+  for (const auto& c : cases) {
+    const ByteRuns runs = runs_of(c.members);
+    const NibbleTables tables = nibble_tables(runs);
+    ASSERT_EQ(tables.held, c.held) << c.members;
+    if (!tables.held) continue;
+    for (unsigned b = 0; b < 256; ++b) {
+      EXPECT_EQ((tables.low[b & 15] & tables.high[b >> 4]) != 0,
+                in_runs(runs, static_cast<unsigned char>(b)))
+          << c.members << " byte " << b;
+    }
+  }
+}
+
+// The runs of a class and of a pair of classes, against the sixteen-lane
+// scans and the one-byte test, through the tables and without them.
+TEST_F(WideLanesTest, RunScansAgreeWithTheNarrowOnes) {
   const ByteRuns first = runs_of("QXYZqxz\xD1");
   const ByteRuns second = runs_of("0123456789\n");
-  for (const std::string& text : stretches(9u, "abc ,\"", "QXZqx7\n\xD1\x80")) {
+  const NibbleTables none{};
+  const NibbleTables first_tables = nibble_tables(first);
+  const NibbleTables second_tables = nibble_tables(second);
+  ASSERT_TRUE(first_tables.held && second_tables.held);
+  for (const std::string& text : stretches(9u, "abc ,\"", "QXZqx7\n\xD1\x80\x91")) {
     const auto copy = exact_copy(text);
     const char* const from = copy.get();
     const char* const to = from + text.size();
-    ASSERT_EQ(find_in_runs_wide(first, from, to), find_in_runs(first, from, to))
-        << "size " << text.size();
+    const char* const want = find_in_runs(first, from, to);
+    ASSERT_EQ(find_in_runs_wide(first, first_tables, from, to), want) << "size " << text.size();
+    ASSERT_EQ(find_in_runs_wide(first, none, from, to), want) << "size " << text.size();
     std::size_t pair = text.size();
     for (std::size_t p = 0; p + 1 < text.size() && pair == text.size(); ++p) {
       if (in_runs(first, static_cast<unsigned char>(text[p])) &&
@@ -160,8 +197,12 @@ TEST_F(WideLanesTest, RunScansAgreeWithTheNarrowOnes) {
         pair = p;
       }
     }
-    ASSERT_EQ(static_cast<std::size_t>(find_run_pair_wide(first, second, from, to) - from), pair)
-        << "size " << text.size();
+    const auto pair_at = [&](const NibbleTables& a, const NibbleTables& b) {
+      return static_cast<std::size_t>(find_run_pair_wide(first, a, second, b, from, to) - from);
+    };
+    ASSERT_EQ(pair_at(first_tables, second_tables), pair) << "size " << text.size();
+    ASSERT_EQ(pair_at(none, second_tables), pair) << "size " << text.size();
+    ASSERT_EQ(pair_at(none, none), pair) << "size " << text.size();
   }
 }
 
