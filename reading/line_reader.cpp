@@ -14,13 +14,9 @@
 #include "base/byte_block.h"
 #include "base/find_byte.h"
 #include "base/path_counters.h"
+#include "reading/stop_byte_scan.h"
 
 namespace varlok {
-namespace {
-
-constexpr char kCtrlZ = '\x1a';
-
-}  // namespace
 
 LineReader::LineReader(platform::InputHandle input, std::size_t block_size, ReadFunction read)
     : input_(input),
@@ -41,8 +37,12 @@ bool LineReader::refill() {
   // The quick read and the record parse look past a line's end; there,
   // past the block's bytes, they find set bytes that end no line.
   std::memset(block_ + got, 0, kPadding);
-  block_has_cr_ = find_byte(block_, limit_, '\r') != limit_;
-  ctrl_z_ = find_byte(block_, limit_, kCtrlZ);
+  // One pass to the first carriage return or Ctrl-Z. A Ctrl-Z first ends
+  // the input with no carriage return before it; a carriage return first
+  // leaves the Ctrl-Z to be looked for from there.
+  const char* const stop = first_cr_or_ctrl_z(block_, limit_);
+  block_has_cr_ = stop != limit_ && *stop == kCarriageReturn;
+  ctrl_z_ = block_has_cr_ ? find_byte(stop, limit_, kCtrlZ) : stop;
   return true;
 }
 

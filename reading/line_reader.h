@@ -142,8 +142,9 @@ class LineReader {
   bool ended_ = false;
   bool read_error_ = false;
   int read_errno_ = 0;
-  // Whether the block holds a carriage return: the quick read then looks
-  // for one at each line's end too.
+  // Whether a carriage return stands in the block before its first Ctrl-Z
+  // (nothing after that is read): the quick read then looks for one at
+  // each line's end too.
   bool block_has_cr_ = false;
   // The next Ctrl-Z in the block (limit_ when none): no Ctrl-Z lies between
   // next_ and it while it is at or after next_.

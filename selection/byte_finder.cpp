@@ -10,6 +10,7 @@
 
 #include "base/byte_block.h"
 #include "base/find_byte.h"
+#include "base/wide_lanes.h"
 
 namespace varlok {
 
@@ -25,7 +26,12 @@ ByteFinder::ByteFinder(unsigned char byte, unsigned char free_bits, bool fold) {
 }
 
 bool ByteFinder::in_text(const char* text) const {
+  // Two forms (a letter under -i) cost less as two strchr than as one
+  // strpbrk, the capital first: an index holds its names in capitals.
   if (forms_[1] == '\0') return std::strchr(text, forms_[0]) != nullptr;
+  if (forms_[2] == '\0') {
+    return std::strchr(text, forms_[0]) != nullptr || std::strchr(text, forms_[1]) != nullptr;
+  }
   return std::strpbrk(text, forms_) != nullptr;
 }
 
@@ -50,6 +56,11 @@ const char* ByteFinder::find(const char* begin, const char* end, bool carriage_r
   if (free_bits_ == 0) {
     const char* at = find_byte(begin, end, value_);
     while (at != end && !counts(at)) at = find_byte(at + 1, end, value_);
+    return at;
+  }
+  if (wide_) {
+    const char* at = find_masked_byte_wide(begin, end, free_bits_, value_);
+    while (at != end && !counts(at)) at = find_masked_byte_wide(at + 1, end, free_bits_, value_);
     return at;
   }
   block::Bytes bits;

@@ -42,11 +42,17 @@ class ByteFinder {
     neighbour_offset_ = offset;
   }
 
+  // Makes find look for a byte with free bits in 32 lanes at once
+  // (base/wide_lanes.h), where the processor has the wide forms; the plan
+  // chooses.
+  void use_wide_lanes(bool wide) { wide_ = wide; }
+
   // The first position of [begin, end) that holds the byte and whose
   // neighbour passes the test, or end.
   const char* find(const char* begin, const char* end, bool carriage_returns) const;
-  // True when the byte stands in text before its first NUL: one strchr, or
-  // a strpbrk for the byte in each form its free bits allow.
+  // True when the byte stands in text before its first NUL: one strchr for
+  // each of two forms, or a strpbrk for the byte in each form its free bits
+  // allow.
   bool in_text(const char* text) const;
   // True when b counts as the byte.
   bool is_byte(unsigned char b) const { return b != 0 && (b | free_bits_) == value_; }
@@ -59,6 +65,7 @@ class ByteFinder {
   // Each byte that counts, as a string: at most four (the case bit and the
   // eighth bit free), none of them NUL.
   char forms_[5] = {};
+  bool wide_ = false;
   int neighbour_offset_ = 0;  // 0: no neighbour test
   ByteRuns neighbour_{};
 

@@ -120,6 +120,11 @@ LiteralFinder::LiteralFinder(const RequiredLiteral& literal, bool fold)
   exact_pair_ = byte_test(partner_of(literal, needle_, fold), false);
   carriage_return_pair_ = byte_test(neighbour_for_carriage_returns(literal, needle_, fold), true);
   bits_ = needle_test_.bits != 0 || exact_pair_.bits != 0;
+  const auto wide_test = [this](const ByteTest& pair) {
+    return PairTest{pair.offset, needle_test_.bits, needle_test_.value, pair.bits, pair.value};
+  };
+  wide_exact_ = wide_test(exact_pair_);
+  wide_carriage_return_ = wide_test(carriage_return_pair_);
 }
 
 // The bits set before the comparison: the byte's free bits (bit 7 when the
@@ -311,7 +316,7 @@ inline LiteralFinder::Hits LiteralFinder::next_hits(const char* from, const char
   return {from, 0, 0};
 }
 
-template <bool CarriageReturns, bool Bits>
+template <bool CarriageReturns, bool Bits, bool Wide>
 const char* LiteralFinder::search(const char* begin, const char* end) const {
   // No occurrence starts before clear; the needle of one wholly inside
   // [begin, end) lies in [clear + needle_, to).
@@ -319,7 +324,13 @@ const char* LiteralFinder::search(const char* begin, const char* end) const {
   const char* const to = end - (length_ - 1 - needle_);
   const char* from = begin + needle_;
   for (;;) {
-    const Hits hits_at = next_hits<CarriageReturns, Bits>(from, to);
+    Hits hits_at{from, 0, 0};
+    if constexpr (Wide) {
+      const PairHits wide =
+          pair_hits_wide(from, to, CarriageReturns ? wide_carriage_return_ : wide_exact_);
+      hits_at = {wide.from, wide.bits, wide.span};
+    }
+    if (hits_at.bits == 0) hits_at = next_hits<CarriageReturns, Bits>(hits_at.from, to);
     if (hits_at.bits == 0) {
       from = hits_at.from;
       break;
@@ -358,8 +369,12 @@ const char* LiteralFinder::search(const char* begin, const char* end) const {
 
 const char* LiteralFinder::find(const char* begin, const char* end, bool carriage_returns) const {
   if (static_cast<std::size_t>(end - begin) < length_) return end;
-  if (carriage_returns) return search<true, true>(begin, end);
-  return bits_ ? search<false, true>(begin, end) : search<false, false>(begin, end);
+  if (wide_) {
+    return carriage_returns ? search<true, true, true>(begin, end)
+                            : search<false, true, true>(begin, end);
+  }
+  if (carriage_returns) return search<true, true, false>(begin, end);
+  return bits_ ? search<false, true, false>(begin, end) : search<false, false, false>(begin, end);
 }
 
 }  // namespace varlok

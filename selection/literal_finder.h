@@ -40,6 +40,7 @@
 #include <cstdint>
 
 #include "base/byte_block.h"
+#include "base/wide_lanes.h"
 #include "pattern/program.h"
 
 namespace varlok {
@@ -58,6 +59,9 @@ class LiteralFinder {
   // carriage returns within it passed over when carriage_returns is set;
   // end when there is none.
   const char* find(const char* begin, const char* end, bool carriage_returns) const;
+  // Makes find test 32 positions at once (base/wide_lanes.h), where the
+  // processor has the wide forms; the plan chooses.
+  void use_wide_lanes(bool wide) { wide_ = wide; }
   // True when text starts with the literal (a NUL in text never agrees).
   bool starts(const char* text) const {
     for (std::size_t i = 0; i < length_; ++i) {
@@ -115,7 +119,9 @@ class LiteralFinder {
   // past, with from moved past that byte.
   template <bool CarriageReturns>
   const char* run_automaton(const char*& from, const char* past, const char* end) const;
-  template <bool CarriageReturns, bool Bits>
+  // Wide: the groups come from pair_hits_wide, the last positions of a
+  // stretch from next_hits.
+  template <bool CarriageReturns, bool Bits, bool Wide>
   const char* search(const char* begin, const char* end) const;
 
   std::size_t length_ = 0;
@@ -124,9 +130,12 @@ class LiteralFinder {
   unsigned char free_bits_ = 0;
   ByteTest needle_test_;
   ByteTest exact_pair_;
-  ByteTest carriage_return_pair_;   // the neighbour, or a carriage return
-  bool bits_ = false;               // the exact test sets bits
-  unsigned char key_of_[256] = {};  // each byte's key
+  ByteTest carriage_return_pair_;  // the neighbour, or a carriage return
+  bool bits_ = false;              // the exact test sets bits
+  bool wide_ = false;
+  PairTest wide_exact_{};            // the needle and the exact pair, for 32 lanes
+  PairTest wide_carriage_return_{};  // the needle and carriage_return_pair_
+  unsigned char key_of_[256] = {};   // each byte's key
   // The literal's keys, with room for a block read from any of them.
   unsigned char keys_[RequiredLiteral::kCapacity + 16] = {};
   unsigned char in_literal_[256] = {};  // 1 for the keys the literal holds

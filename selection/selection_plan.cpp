@@ -18,6 +18,7 @@
 
 #include "base/find_byte.h"
 #include "base/path_counters.h"
+#include "base/wide_lanes.h"
 #include "pattern/match.h"
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
@@ -67,7 +68,14 @@ bool only_the_byte(const ByteRuns& runs, const ByteFinder& byte) {
   return true;
 }
 
+// Set by tests to run the sixteen-lane scans on a processor with wide ones.
+bool narrow_lanes_only = false;
+
 }  // namespace
+
+void keep_to_narrow_lanes(bool narrow) {
+  narrow_lanes_only = narrow;
+}
 
 SelectionPlan plan_selection(bool fold) {
   set_recogniser_byte_map(fold ? kFoldMap.data() : nullptr);
@@ -97,12 +105,12 @@ SelectionPlan plan_selection(bool fold) {
     // then looked for with its eighth bit free.
     const StartPairs& pairs = facts.start_pairs;
     const auto free = static_cast<unsigned char>(literal.free_bits | 0x80);
-    const ByteFinder wide(byte, free, fold);
-    if (pairs.active && only_the_byte(pairs.first, wide)) {
-      if (!only_the_byte(pairs.first, plan.byte_finder_)) plan.byte_finder_ = wide;
+    const ByteFinder bit_7_free(byte, free, fold);
+    if (pairs.active && only_the_byte(pairs.first, bit_7_free)) {
+      if (!only_the_byte(pairs.first, plan.byte_finder_)) plan.byte_finder_ = bit_7_free;
       plan.byte_finder_.test_neighbour(pairs.second, 1);
-    } else if (pairs.active && only_the_byte(pairs.second, wide)) {
-      if (!only_the_byte(pairs.second, plan.byte_finder_)) plan.byte_finder_ = wide;
+    } else if (pairs.active && only_the_byte(pairs.second, bit_7_free)) {
+      if (!only_the_byte(pairs.second, plan.byte_finder_)) plan.byte_finder_ = bit_7_free;
       plan.byte_finder_.test_neighbour(pairs.first, -1);
     }
   } else if (literal.length > 1) {
@@ -113,10 +121,16 @@ SelectionPlan plan_selection(bool fold) {
     // A set the first byte is taken from is no rarer than the start pairs.
     plan.finder_ = SelectionPlan::Finder::required_bytes;
     plan.required_bytes_ = facts.required_bytes.runs;
+    plan.required_tables_ = nibble_tables(plan.required_bytes_);
   } else if (facts.start_pairs.active) {
     plan.finder_ = SelectionPlan::Finder::start_pairs;
     plan.start_pair_finder_ = StartPairFinder(facts.start_pairs);
   }
+  // The finder scans 32 lanes at once where the processor can.
+  plan.wide_lanes_ = wide_lanes_available() && !narrow_lanes_only;
+  plan.byte_finder_.use_wide_lanes(plan.wide_lanes_);
+  plan.literal_finder_.use_wide_lanes(plan.wide_lanes_);
+  plan.start_pair_finder_.use_wide_lanes(plan.wide_lanes_);
   return plan;
 }
 
@@ -134,7 +148,8 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
     case Finder::start_pairs:
       return start_pair_finder_.find(begin, end, carriage_returns);
     case Finder::required_bytes:
-      return find_in_runs(required_bytes_, begin, end);
+      return wide_lanes_ ? find_in_runs_wide(required_bytes_, required_tables_, begin, end)
+                         : find_in_runs(required_bytes_, begin, end);
   }
   return begin;
 }

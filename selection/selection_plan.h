@@ -15,9 +15,12 @@
 //                (pattern/required_bytes.h), where the start pairs are
 //                common or there are none; a byte of the set that stands in
 //                a line stands in the raw input too, carriage returns or not.
-// Every finder keeps one promise, zero false negatives: a line that can be
-// selected holds a byte at or after the candidate it returns, and when it
-// returns the stretch's end, no line that lies wholly in the stretch can be.
+// Each finder scans a stretch sixteen lanes at once or, where the processor
+// has AVX2, 32 (base/wide_lanes.h): plan_selection chooses, once, for every
+// finder it builds. Every finder keeps one promise, zero false negatives: a
+// line that can be selected holds a byte at or after the candidate it
+// returns, and when it returns the stretch's end, no line that lies wholly
+// in the stretch can be.
 //
 // Deciders, each given a line as the reader delivers it:
 //   literal      a program that is its literal and nothing else: the line
@@ -41,6 +44,7 @@
 #include <cstdint>
 
 #include "base/byte_runs.h"
+#include "base/wide_lanes.h"
 #include "selection/byte_finder.h"
 #include "selection/literal_finder.h"
 #include "selection/start_pair_finder.h"
@@ -70,6 +74,8 @@ class SelectionPlan {
   bool fold() const { return fold_; }
   Finder finder() const { return finder_; }
   Decider decider() const { return decider_; }
+  // True when the finder scans 32 lanes at once (base/wide_lanes.h).
+  bool wide_lanes() const { return wide_lanes_; }
 
  private:
   friend SelectionPlan plan_selection(bool fold);
@@ -77,15 +83,22 @@ class SelectionPlan {
   bool fold_ = false;
   Finder finder_ = Finder::every_line;
   Decider decider_ = Decider::backtracker;
+  bool wide_lanes_ = false;
   ByteFinder byte_finder_;
   LiteralFinder literal_finder_;
   StartPairFinder start_pair_finder_;
   ByteRuns required_bytes_{};
+  NibbleTables required_tables_;
 };
 
 // The plan for the program now compiled, searched folded under fold. Sets
 // the recogniser's byte map to match.
 SelectionPlan plan_selection(bool fold);
+
+// With true, the plans made from now on keep to the sixteen-lane scans
+// even where the processor has the wide ones, so that tests can run both;
+// false (the state at start) lets the processor decide.
+void keep_to_narrow_lanes(bool narrow);
 
 }  // namespace varlok
 

@@ -4,12 +4,16 @@
 #include "selection/start_pair_finder.h"
 
 #include "base/byte_runs.h"
+#include "base/wide_lanes.h"
 #include "pattern/start_pairs.h"
 
 namespace varlok {
 
 StartPairFinder::StartPairFinder(const StartPairs& pairs)
-    : pairs_(pairs), past_carriage_returns_(pairs) {
+    : pairs_(pairs),
+      past_carriage_returns_(pairs),
+      first_tables_(nibble_tables(pairs.first)),
+      second_tables_(nibble_tables(pairs.second)) {
   ByteRuns& second = past_carriage_returns_.second;
   if (second.count == ByteRuns::kRuns) {
     past_carriage_returns_.active = false;
@@ -19,12 +23,21 @@ StartPairFinder::StartPairFinder(const StartPairs& pairs)
   const auto value = static_cast<unsigned>(('\r' & second.mask[0]) | second.case_bit[0]);
   set_run(second, second.count, value, value);
   ++second.count;
+  past_carriage_returns_tables_ = nibble_tables(second);
 }
 
 const char* StartPairFinder::find(const char* begin, const char* end, bool carriage_returns) const {
-  if (!carriage_returns) return find_start_pair(pairs_, begin, end);
+  if (!carriage_returns) return find_pair(pairs_, second_tables_, begin, end);
   if (!past_carriage_returns_.active) return begin;
-  return find_start_pair(past_carriage_returns_, begin, end);
+  return find_pair(past_carriage_returns_, past_carriage_returns_tables_, begin, end);
+}
+
+const char* StartPairFinder::find_pair(const StartPairs& pairs, const NibbleTables& second_tables,
+                                       const char* begin, const char* end) const {
+  if (wide_) {
+    return find_run_pair_wide(pairs.first, first_tables_, pairs.second, second_tables, begin, end);
+  }
+  return find_start_pair(pairs, begin, end);
 }
 
 }  // namespace varlok

@@ -15,6 +15,7 @@
 #ifndef VARLOK_SELECTION_START_PAIR_FINDER_H
 #define VARLOK_SELECTION_START_PAIR_FINDER_H
 
+#include "base/wide_lanes.h"
 #include "pattern/program.h"
 
 namespace varlok {
@@ -24,6 +25,10 @@ class StartPairFinder {
   StartPairFinder() = default;
   explicit StartPairFinder(const StartPairs& pairs);
 
+  // Makes find test 32 positions at once (base/wide_lanes.h), where the
+  // processor has the wide forms; the plan chooses.
+  void use_wide_lanes(bool wide) { wide_ = wide; }
+
   // The first position of [begin, end) where a pair starts, or end.
   const char* find(const char* begin, const char* end, bool carriage_returns) const;
 
@@ -32,6 +37,15 @@ class StartPairFinder {
   // The same with a carriage return among the second bytes; not active
   // when the second set has no run left for it.
   StartPairs past_carriage_returns_{};
+  bool wide_ = false;
+  // The sets as the wide scan's tables: first, second, and second with a
+  // carriage return.
+  NibbleTables first_tables_;
+  NibbleTables second_tables_;
+  NibbleTables past_carriage_returns_tables_;
+
+  const char* find_pair(const StartPairs& pairs, const NibbleTables& second_tables,
+                        const char* begin, const char* end) const;
 };
 
 }  // namespace varlok

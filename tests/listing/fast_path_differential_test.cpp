@@ -3,7 +3,8 @@
 // returns, Ctrl-Z, NUL bytes, lines over 255 characters, long runs of one
 // byte, inputs without a newline, bytes 128-255) and generated patterns,
 // with and without -i, read in blocks of several sizes, so that every
-// finder and decider of the selection plan runs. The complete listings must
+// finder and decider of the selection plan runs, with its sixteen-lane
+// scans and with its wide ones. The complete listings must
 // be the same bytes; so must the lines that the fast and the byte-at-a-time
 // reader deliver.
 //
@@ -16,12 +17,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/wide_lanes.h"
 #include "listing/line_loop.h"
 #include "output/text_output.h"
 #include "pattern/compile.h"
@@ -230,6 +233,30 @@ std::string printable(const std::string& text) {
   return out;
 }
 
+enum class Lanes { narrow, wide };
+
+void PrintTo(Lanes lanes, std::ostream* out) {
+  *out << (lanes == Lanes::wide ? "wide" : "narrow");
+}
+
+// The listing tests, once with the plan's sixteen-lane scans and, where the
+// processor has them, once with the wide ones.
+class FastPathLanes : public ::testing::TestWithParam<Lanes> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Lanes::wide && !wide_lanes_available()) {
+      GTEST_SKIP() << "no wide lanes on this processor";
+    }
+    keep_to_narrow_lanes(GetParam() == Lanes::narrow);
+  }
+  void TearDown() override { keep_to_narrow_lanes(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lanes, FastPathLanes, ::testing::Values(Lanes::narrow, Lanes::wide),
+                         [](const ::testing::TestParamInfo<Lanes>& info) {
+                           return info.param == Lanes::wide ? "Wide" : "Narrow";
+                         });
+
 const std::size_t kBlockSizes[] = {LineReader::kBlockSize, 300, 64, 7, 1};
 
 TEST(FastPathDifferential, ReadersDeliverTheSameLines) {
@@ -288,7 +315,7 @@ TEST(FastPathDifferential, ReadersAgreeOnCrLfLinesAcrossBlockEdges) {
   }
 }
 
-TEST(FastPathDifferential, ListingsAreTheSameBytes) {
+TEST_P(FastPathLanes, ListingsAreTheSameBytes) {
   Generator generate(2024u);
   int failures = 0;
   int rows = 0;           // listings that hold more than the title, so that rows are compared
@@ -347,7 +374,7 @@ TEST(FastPathDifferential, ListingsAreTheSameBytes) {
 // line's start, in blocks of every size up to 300 so that each CR LF pair
 // is split by a block edge; and so does a copy in which lone carriage
 // returns split a literal, a start pair and a byte from its neighbour.
-TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
+TEST_P(FastPathLanes, CrLfIndexListsAsItsLfCopy) {
   std::string lf;
   for (int i = 0; i < 60; ++i) {
     lf += "\"PD1:\",\"ZIP/\",\"F" + std::to_string(i) + (i % 7 == 0 ? ".ZIP" : ".EXE") +
@@ -402,7 +429,7 @@ TEST(FastPathDifferential, CrLfIndexListsAsItsLfCopy) {
 // a line cut by a carriage return or a Ctrl-Z, a NUL before a match (the
 // line ends there for the search), a match across a line end, and lines
 // that end on a block's edge.
-TEST(FastPathDifferential, StartPairLinesAgreeAroundTheLineLimit) {
+TEST_P(FastPathLanes, StartPairLinesAgreeAroundTheLineLimit) {
   const std::string match = "Q1Z";
   for (std::size_t length = 250; length <= 258; ++length) {
     using namespace std::string_literals;
@@ -431,7 +458,7 @@ TEST(FastPathDifferential, StartPairLinesAgreeAroundTheLineLimit) {
 // start and nowhere, LF and CR LF, for a literal, one byte, a long literal,
 // start pairs, every line and a literal at the line's start, in blocks
 // that cut the pieces.
-TEST(FastPathDifferential, PiecesOfLongLinesListAsThePlainLoopLists) {
+TEST_P(FastPathLanes, PiecesOfLongLinesListAsThePlainLoopLists) {
   const char* const patterns[] = {
       "QZX", "Q", "[QXZ][0-9][A-Z]", "a*b*Z", "aaaaaaaaaaaaaaaaaaaaZ", ".*", "^QZX", "^Q", "^a"};
   for (std::size_t length : {300, 509, 510, 511, 4000, 16000}) {

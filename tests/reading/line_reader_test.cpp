@@ -113,6 +113,19 @@ const ReadCase kCases[] = {
      k255 + "\x1a"
             "x",
      {k255}},
+    // The block's scan stops at the first of the two: each order, and a
+    // carriage return or Ctrl-Z past the first 256-byte step of a block.
+    {"CarriageReturnAfterCtrlZIsNeverRead", "a\nb\x1a\r\nc\r\n", {"a\n", "b"}},
+    {"CtrlZAfterCarriageReturn",
+     "a\r\nb\nc\x1a"
+     "d\n",
+     {"a\n", "b\n", "c"}},
+    {"CtrlZPastTheFirst256Bytes",
+     std::string(299, 'e') + "\n" + "f\x1ag\n",
+     {std::string(255, 'e'), std::string(44, 'e') + "\n", "f"}},
+    {"CrLfPastTheFirst256Bytes",
+     std::string(40, 'h') + "\n" + std::string(260, 'i') + "\r\nj\n",
+     {std::string(40, 'h') + "\n", std::string(255, 'i'), "iiiii\n", "j\n"}},
     {"NulBytesAreDelivered",
      std::string("a\0b\n\0\n", 6),
      {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
@@ -211,6 +224,14 @@ TEST(LineReader, WindowEndsAtCtrlZAndSkipToMovesPastLines) {
   w = reader.window();
   EXPECT_EQ(w.begin, w.end);
   EXPECT_EQ(reader.read_line(line).length, -1);
+
+  // A carriage return after the Ctrl-Z is never read, so the window says
+  // there is none.
+  script = Script{{"p\nq\x1a\r\n"}, false};
+  LineReader cut(platform::InputHandle{}, 64, scripted_read);
+  w = cut.window();
+  EXPECT_EQ(std::string(w.begin, w.end), "p\nq");
+  EXPECT_FALSE(w.has_carriage_returns);
 
   script = Script{{"x\ny\n", "z\n"}, false};
   LineReader refilled(platform::InputHandle{}, 64, scripted_read);

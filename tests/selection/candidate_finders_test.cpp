@@ -3,16 +3,19 @@
 // written from what it promises: where the literal search finds the first
 // occurrence, as a table and over generated stretches (runs of one byte,
 // carriage returns, both cases), and that no finder ever returns a place
-// after the first one where a match can begin.
+// after the first one where a match can begin. Each finder test runs with
+// the sixteen-lane scans and, where the processor has them, the wide ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
 
 #include "base/byte_runs.h"
+#include "base/wide_lanes.h"
 #include "pattern/compile.h"
 #include "pattern/program.h"
 #include "selection/byte_finder.h"
@@ -36,6 +39,38 @@ class CandidateFindersTest : public ::testing::Test {
     return current_program_facts().literal;
   }
 };
+
+enum class Lanes { narrow, wide };
+
+void PrintTo(Lanes lanes, std::ostream* out) {
+  *out << (lanes == Lanes::wide ? "wide" : "narrow");
+}
+
+// The finder tests, once for each kind of block scan the plan can choose.
+class FinderLanesTest : public CandidateFindersTest, public ::testing::WithParamInterface<Lanes> {
+ protected:
+  void SetUp() override {
+    CandidateFindersTest::SetUp();
+    if (wide() && !wide_lanes_available()) GTEST_SKIP() << "no wide lanes on this processor";
+    keep_to_narrow_lanes(!wide());
+  }
+  void TearDown() override {
+    keep_to_narrow_lanes(false);
+    CandidateFindersTest::TearDown();
+  }
+  static bool wide() { return GetParam() == Lanes::wide; }
+  // The finder with the block scans of this run.
+  template <typename Finder>
+  static Finder with_lanes(Finder finder) {
+    finder.use_wide_lanes(wide());
+    return finder;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lanes, FinderLanesTest, ::testing::Values(Lanes::narrow, Lanes::wide),
+                         [](const ::testing::TestParamInfo<Lanes>& info) {
+                           return info.param == Lanes::wide ? "Wide" : "Narrow";
+                         });
 
 // A copy of text in a heap block of its own size, so that the sanitizer
 // build catches a read past either end.
@@ -75,7 +110,7 @@ long found_at(const LiteralFinder& finder, const std::string& text, bool carriag
   return hit == end ? -1 : hit - copy.get();
 }
 
-TEST_F(CandidateFindersTest, LiteralFinderFindsTheFirstWholeOccurrence) {
+TEST_P(FinderLanesTest, LiteralFinderFindsTheFirstWholeOccurrence) {
   const struct {
     std::string pattern;
     bool fold;
@@ -134,7 +169,7 @@ TEST_F(CandidateFindersTest, LiteralFinderFindsTheFirstWholeOccurrence) {
     SCOPED_TRACE(c.pattern);
     const RequiredLiteral literal = literal_of(c.pattern, c.fold);
     ASSERT_GE(literal.length, 2u);
-    const LiteralFinder finder(literal, c.fold);
+    const LiteralFinder finder = with_lanes(LiteralFinder(literal, c.fold));
     // The search that passes over carriage returns finds the same in a
     // text without any as the one that does not.
     EXPECT_EQ(found_at(finder, c.text, true), c.offset) << c.text;
@@ -168,7 +203,7 @@ TEST_F(CandidateFindersTest, NoLineCanHoldSomeLiterals) {
 // carriage returns now and then, and literals over the same bytes (short
 // ones compared whole, long ones read by the automaton): the finder gives
 // exactly the plain scan's first occurrence.
-TEST_F(CandidateFindersTest, LiteralFinderAgreesWithAPlainScan) {
+TEST_P(FinderLanesTest, LiteralFinderAgreesWithAPlainScan) {
   std::mt19937 rng(7u);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
   const std::string alphabet = "aAbB #\n";
@@ -193,7 +228,7 @@ TEST_F(CandidateFindersTest, LiteralFinderAgreesWithAPlainScan) {
     if (fold) fold_case(pattern.data());
     const RequiredLiteral literal = literal_of(pattern, fold);
     ASSERT_GE(literal.length, 2u) << pattern;
-    const LiteralFinder finder(literal, fold);
+    const LiteralFinder finder = with_lanes(LiteralFinder(literal, fold));
     std::string text;
     while (text.size() < 200 + below(200)) {
       const char c = below(20) == 0 ? '\xA3' : alphabet[below(alphabet.size())];
@@ -217,22 +252,24 @@ TEST_F(CandidateFindersTest, LiteralFinderAgreesWithAPlainScan) {
   EXPECT_GT(found, 1500) << "too few stretches hold the literal: the comparison says little";
 }
 
-// The one-byte finder at every offset of stretches up to 40 bytes, among
+// The one-byte finder at every offset of stretches up to 100 bytes (past
+// two groups of 32 lanes and the bytes after them), among
 // bytes of every kind: never past the first byte the pattern takes (under
 // -i either case of a letter; with bit 7 free, as for a class of one
 // member, also the byte plus 128), and exactly there when the byte is
 // compared as it is; in_text finds it when no NUL stands before it.
-TEST_F(CandidateFindersTest, ByteFinderNeverPassesTheFirstByteThatCounts) {
+TEST_P(FinderLanesTest, ByteFinderNeverPassesTheFirstByteThatCounts) {
   for (unsigned byte : {unsigned{'z'}, unsigned{'q'}, unsigned{'#'}, unsigned{'\n'}, 0xE1u}) {
     for (bool fold : {false, true}) {
       for (unsigned char free_bits : {0, 0x80}) {
         if (free_bits != 0 && byte >= 128) continue;  // a class member is below 128
-        const ByteFinder finder(static_cast<unsigned char>(byte), free_bits, fold);
+        const ByteFinder finder =
+            with_lanes(ByteFinder(static_cast<unsigned char>(byte), free_bits, fold));
         const auto takes = [&](unsigned char c) {
           const auto seen = fold ? static_cast<unsigned char>(fold_char(static_cast<char>(c))) : c;
           return free_bits != 0 ? (seen & 0x7F) == byte : seen == byte;
         };
-        for (std::size_t size = 0; size <= 40; ++size) {
+        for (std::size_t size = 0; size <= 100; ++size) {
           for (unsigned other = 0; other < 256; other += 29) {
             std::string text(size, '.');
             if (size > 0) text[(size * 7) % size] = static_cast<char>(other);
@@ -264,7 +301,7 @@ TEST_F(CandidateFindersTest, ByteFinderNeverPassesTheFirstByteThatCounts) {
 // byte of the first set followed by one of the second, carriage returns
 // passed over where they stand. Without carriage returns it finds exactly
 // the first such pair.
-TEST_F(CandidateFindersTest, StartPairFinderHasNoFalseNegatives) {
+TEST_P(FinderLanesTest, StartPairFinderHasNoFalseNegatives) {
   std::mt19937 rng(11u);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
   for (const auto& [pattern, fold] :
@@ -274,7 +311,7 @@ TEST_F(CandidateFindersTest, StartPairFinderHasNoFalseNegatives) {
     prepare_pattern(text_of_pattern.data(), fold);
     const StartPairs& pairs = current_program_facts().start_pairs;
     ASSERT_TRUE(pairs.active) << pattern;
-    const StartPairFinder finder(pairs);
+    const StartPairFinder finder = with_lanes(StartPairFinder(pairs));
     for (int round = 0; round < 500; ++round) {
       std::string text;
       const std::string bytes = "aQqXz7b\r\n\"tl.";
@@ -308,7 +345,7 @@ TEST_F(CandidateFindersTest, StartPairFinderHasNoFalseNegatives) {
 // found by the byte with the start pairs' other set as a neighbour test:
 // never past the second byte of the first pair, carriage returns passed
 // over where they stand, and past the places where the byte stands alone.
-TEST_F(CandidateFindersTest, OneByteWithItsNeighbourHasNoFalseNegatives) {
+TEST_P(FinderLanesTest, OneByteWithItsNeighbourHasNoFalseNegatives) {
   const struct {
     const char* pattern;
     bool fold;
@@ -333,6 +370,7 @@ TEST_F(CandidateFindersTest, OneByteWithItsNeighbourHasNoFalseNegatives) {
     std::string pattern = c.pattern;
     const SelectionPlan plan = prepare_pattern(pattern.data(), c.fold);
     ASSERT_EQ(plan.finder(), SelectionPlan::Finder::one_byte) << c.pattern;
+    ASSERT_EQ(plan.wide_lanes(), wide()) << c.pattern;
     const StartPairs& pairs = current_program_facts().start_pairs;
     ASSERT_TRUE(pairs.active) << c.pattern;
     const auto find = [&](const std::string& stretch, bool carriage_returns) {

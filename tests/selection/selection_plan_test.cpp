@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/wide_lanes.h"
 #include "pattern/program.h"
 #include "selection/line_selection.h"
 
@@ -72,6 +73,12 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
     EXPECT_EQ(plan.decider(), c.decider) << c.pattern;
     EXPECT_EQ(plan.fold(), c.fold) << c.pattern;
     EXPECT_EQ(plan.passes_lines_over(), c.finder != F::every_line) << c.pattern;
+    // The wide scans wherever the processor has them, unless a test keeps
+    // the plan to the sixteen-lane ones.
+    EXPECT_EQ(plan.wide_lanes(), wide_lanes_available()) << c.pattern;
+    keep_to_narrow_lanes(true);
+    EXPECT_FALSE(prepare(c.pattern, c.fold).wide_lanes()) << c.pattern;
+    keep_to_narrow_lanes(false);
   }
   testing::internal::GetCapturedStderr();
 }
