@@ -27,6 +27,7 @@
 #
 # Each ratio that has a target gets a verdict, "met" or "not met", beside
 # it, and the results begin with a summary of the verdicts.
+# bench/ratio_moves.sh shows how far each ratio moved between two runs.
 #
 # Results: the full run writes docs/performance.md whole, with the plot
 # docs/perf-scaling.png beside it; --quick writes both into
