@@ -23,7 +23,7 @@
 #                                   those cores, a taskset list; default the
 #                                   last two cores
 #   VARLOK_ROUNDS=20 bench/run.sh   times those rows in that many rounds
-#                                   (default 10, 2 with --quick)
+#                                   (default 16, 2 with --quick)
 #
 # Each ratio that has a target gets a verdict, "met" or "not met", beside
 # it, and the results begin with a summary of the verdicts.
@@ -51,7 +51,7 @@ plot=$(dirname "$page")/perf-scaling.png
 [[ ${1:-} == --floor ]] && floor_only=1
 # The rows with a target are timed in $rounds rounds of $round_runs runs
 # each (see rounds_case); the others in one hyperfine run of $runs runs.
-rounds=10 round_runs=3
+rounds=16 round_runs=3
 if ((shapes_only || line_ends_only || floor_only)); then
   sizes=(1000000) main_size=1000000 runs=7 warmup=1
 elif ((quick)); then
@@ -338,9 +338,9 @@ fi
 # that is set and VARLOK_CORES is not). The listing's writer thread needs a
 # second core to run beside the line loop, so a one-core set shows its cost
 # and a two-core set its gain. Every case is timed in each of the rounds
-# (VARLOK_FLOOR_ROUNDS, default $rounds), $round_runs runs per round, the
-# medians taken over the times of all rounds, so that a drift of a shared
-# machine falls on every tool alike:
+# (VARLOK_FLOOR_ROUNDS, default $rounds), $round_runs runs per round, so
+# that a drift of a shared machine falls on every tool alike; the times are
+# the medians over all rounds, a ratio the median of its rounds' ratios:
 # writing to a file, and into a pipe read by "cat >/dev/null" (unpinned) as a
 # listing leaves for a pager; on the main index and its CR LF copy. Then the
 # numeric-field shape (half the lines selected) and a literal, and startup
@@ -615,16 +615,28 @@ shape_matrix() {
 # ---- Inputs that once made a cliff ------------------------------------------
 # Each case against its allowance: the larger of 2 x GNU grep with the same
 # pattern and 1.5 x varlok listing every line of the same input, all three
-# (and the build before, when VARLOK_BEFORE names it) in one hyperfine run.
+# (and the build before, when VARLOK_BEFORE names it) in the same rounds.
 # The inputs: descriptions padded with blanks, lines of one repeated byte
 # (LF and CR LF), inputs without a newline, and lines of 16,000 and 64,000
-# characters with the match at their end. Writes $work/cliffs.md.
+# characters with the match at their end, each made from (or as long as)
+# the first $cliff_lines lines of the main index. Writes $work/cliffs.md.
+cliff_lines=$((quick ? 20000 : 200000))
+# The file of one input; its name holds the line count, so that a quick
+# run's smaller inputs are never taken for a full run's.
+cliff_file() {
+  if [[ $1 == part ]]; then
+    echo "$data/part-$cliff_lines.idx"
+  else
+    echo "$data/cliff-$1-$cliff_lines.idx"
+  fi
+}
 cliff_inputs() {
-  local lines=$((quick ? 20000 : 200000))
-  local part=$data/part-$lines.idx
+  local lines=$cliff_lines part
+  part=$(cliff_file part)
   [[ -s $part && $part -nt $main ]] || head -n "$lines" "$main" >"$part"
   make_input() { # name, then the command that writes it to standard output
-    local f=$data/cliff-$1.idx
+    local f
+    f=$(cliff_file "$1")
     shift
     if [[ ! -s $f || $part -nt $f ]]; then
       "$@" >"$f.tmp"
@@ -634,7 +646,7 @@ cliff_inputs() {
   }
   make_input padded awk '{ sub(/"$/, sprintf("%130s\"", "")); print }' "$part"
   make_input runs awk -v n=$((lines / 2)) 'BEGIN { l = sprintf("%199s", ""); gsub(/ /, "a", l); for (i = 0; i < n; i++) print l }'
-  make_input runs-crlf sed 's/$/\r/' "$data/cliff-runs.idx"
+  make_input runs-crlf sed 's/$/\r/' "$(cliff_file runs)"
   make_input zeros awk -v n=$((lines / 2)) 'BEGIN { l = sprintf("%199s", ""); gsub(/ /, "0", l); for (i = 0; i < n; i++) print l "1" }'
   make_input abab awk -v n=$((lines / 2)) 'BEGIN { for (i = 0; i < 99; i++) l = l "ab"; for (i = 0; i < n; i++) print l "c" }'
   make_input no-newline tr -d '\n' <"$part"
@@ -669,8 +681,7 @@ cliff_table() {
   local i=0 entry name input pattern fold q f
   for entry in "${cases[@]}"; do
     IFS='|' read -r name input pattern fold <<<"$entry"
-    f=$data/cliff-$input.idx
-    [[ $input == part ]] && f=$data/part-$((quick ? 20000 : 200000)).idx
+    f=$(cliff_file "$input")
     q=$(printf '%q' "$pattern")
     local -a tools=(
       varlok "$varlok $fold $q <$f >$out/varlok.out"
@@ -696,8 +707,7 @@ cliff_table() {
     i=0
     for entry in "${cases[@]}"; do
       IFS='|' read -r name input pattern fold <<<"$entry"
-      f=$data/cliff-$input.idx
-      [[ $input == part ]] && f=$data/part-$((quick ? 20000 : 200000)).idx
+      f=$(cliff_file "$input")
       local v g e allow row r
       v=$(median_of_rounds "cliff-$i" varlok) g=$(median_of_rounds "cliff-$i" grep)
       e=$(median_of_rounds "cliff-$i" every)
