@@ -959,14 +959,14 @@ long programs, the inputs that once made a cliff, and every line against
 \`cat\`) are timed in $rounds rounds (\`VARLOK_ROUNDS\`): each round is one
 hyperfine run of every command of the row in turn, $round_runs timed runs
 each (and 1 warm-up in the first round), the order reversed every other
-round, and all of it pinned to cores $cores (\`VARLOK_CORES\`; for every
-line against \`cat\`, the reader of the pipe is not pinned). A busy moment
+round (not for every line against \`cat\`), and all of it pinned to cores
+$cores (\`VARLOK_CORES\`; the reader of a pipe is not pinned). A busy moment
 of the shared machine then falls on both sides of a ratio. The times given
 are the medians over all rounds; each ratio is the median over the rounds
 of the ratio within a round, which moves less from run to run. Each such
 ratio is given with its target and the verdict, "met" when the ratio as
 printed is at most the target; the summary at the head of the results
-counts them.
+counts them. This whole run took $((SECONDS / 60)) min $((SECONDS % 60)) s.
 
 Speed is compared as ratios between tools timed side by side in one run;
 the machine is shared, so a median moves between runs more than a ratio
