@@ -17,8 +17,17 @@
 #                           pipe, LF and CR LF), peak memory and startup
 #   VARLOK_BEFORE=path/to/varlok bench/run.sh   also times that build on the
 #                                              pattern shapes
-#   VARLOK_CORES=6,7 bench/run.sh --floor   pins the floor cases to those
-#                                           cores (a taskset list)
+#   VARLOK_CORES=6,7 bench/run.sh   pins the rows with a target (the
+#                                   shapes, the -i twins, the cliffs, long
+#                                   programs, every line against cat) to
+#                                   those cores, a taskset list; default the
+#                                   last two cores
+#   VARLOK_ROUNDS=20 bench/run.sh   times those rows in that many rounds
+#                                   (default 16, 2 with --quick)
+#
+# Each ratio that has a target gets a verdict, "met" or "not met", beside
+# it, and the results begin with a summary of the verdicts.
+# bench/ratio_moves.sh shows how far each ratio moved between two runs.
 #
 # Results: the full run writes docs/performance.md whole, with the plot
 # docs/perf-scaling.png beside it; --quick writes both into
@@ -31,6 +40,7 @@ work=$root/build/speed-bench
 data=$work/data
 out=$work/out
 json=$work/json
+verdicts=$work/verdicts.txt
 page=$root/docs/performance.md
 
 quick=0 shapes_only=0 line_ends_only=0 floor_only=0
@@ -39,16 +49,39 @@ plot=$(dirname "$page")/perf-scaling.png
 [[ ${1:-} == --shapes ]] && shapes_only=1
 [[ ${1:-} == --line-ends ]] && line_ends_only=1
 [[ ${1:-} == --floor ]] && floor_only=1
+# The rows with a target are timed in $rounds rounds of $round_runs runs
+# each (see rounds_case); the others in one hyperfine run of $runs runs.
+rounds=16 round_runs=3
 if ((shapes_only || line_ends_only || floor_only)); then
   sizes=(1000000) main_size=1000000 runs=7 warmup=1
 elif ((quick)); then
-  sizes=(10000 100000 300000) main_size=100000 runs=3 warmup=1
+  sizes=(10000 100000 300000) main_size=100000 runs=3 warmup=1 rounds=2 round_runs=2
 else
   sizes=(100000 1000000 10000000) main_size=1000000 runs=10 warmup=2
 fi
+rounds=${VARLOK_ROUNDS:-$rounds}
+
+# The last two of the cores this script may run on (one when it has only
+# one): the default set that the timed rows are pinned to.
+last_two_cores() {
+  local list part parts ids=()
+  list=$(taskset -cp $$ | sed 's/.*: *//')
+  IFS=, read -ra parts <<<"$list"
+  for part in "${parts[@]}"; do
+    if [[ $part == *-* ]]; then
+      mapfile -t -O "${#ids[@]}" ids < <(seq "${part%-*}" "${part#*-}")
+    else
+      ids+=("$part")
+    fi
+  done
+  ((${#ids[@]} > 1)) && printf '%s,' "${ids[-2]}"
+  printf '%s\n' "${ids[-1]}"
+}
+cores=${VARLOK_CORES:-$(last_two_cores)}
 
 "$root/scripts/deps.sh" bench
 mkdir -p "$data" "$out" "$json"
+rm -f "$verdicts"
 
 echo "== build (bench preset)" >&2
 (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench -j "$(nproc)" >/dev/null)
@@ -81,6 +114,20 @@ median_of_rounds() {
   jq -s -r --arg n "$2" '[.[].results[] | select(.command == $n) | .times[]] | sort
     | if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end' \
     "$json/$1"-*.json
+}
+
+# A ratio over the rounds of a case: in each round the median time of one
+# tool over a denominator, the median of those. The denominator is the
+# largest of "weight:tool" terms, each weight times that tool's median in
+# the round ("1:grep"; "2:grep 1.5:every" for an allowance). A ratio taken
+# within each round, where both sides ran moments apart, moves less
+# between runs than the ratio of the medians over all rounds.
+ratio_of_rounds() { # case, tool, denominator
+  jq -s -r --arg num "$2" --arg den "$3" '
+    def med: sort | if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end;
+    [.[] | (.results | map({key: .command, value: (.times | med)}) | from_entries) as $m
+      | $m[$num] / ([$den | split(" ")[] | split(":") | (.[0] | tonumber) * $m[.[1]]] | max)]
+    | med' "$json/$1"-*.json | awk '{ printf "%.2f", $1 }'
 }
 
 # Page-caches an index by reading it whole.
@@ -123,8 +170,63 @@ bench_case() {
     shift 2
   done
   warm "$index"
-  hyperfine --style basic --warmup "$warmup" --runs "${case_runs:-$runs}" \
+  "${bench_pin[@]}" hyperfine --style basic --warmup "$warmup" --runs "${case_runs:-$runs}" \
     --export-json "$json/$name.json" "${args[@]}" >"$json/$name.log" 2>&1
+}
+bench_pin=()
+
+# One row with a target, timed in $rounds rounds: each round is one
+# hyperfine run of every command in turn (the order reversed every other
+# round), all pinned to $cores, so that a busy moment of the shared machine
+# falls on both sides of a ratio. Only the first round warms up: the index
+# stays page-cached, and a first run after the other tool is measured no
+# slower. Read with median_of_rounds and ratio_of_rounds. Arguments as
+# bench_case's.
+rounds_case() {
+  local name=$1 index=$2
+  shift 2
+  local -a forward=("$@") backward=()
+  local i round
+  for ((i = ${#forward[@]} - 2; i >= 0; i -= 2)); do
+    backward+=("${forward[i]}" "${forward[i + 1]}")
+  done
+  local -a bench_pin=(taskset -c "$cores")
+  local case_runs=$round_runs warmup=1
+  rm -f "$json/$name"-*.json
+  for round in $(seq "$rounds"); do
+    ((round == 1)) || warmup=0
+    if ((round % 2)); then
+      bench_case "$name-$round" "$index" "${forward[@]}"
+    else
+      bench_case "$name-$round" "$index" "${backward[@]}"
+    fi
+  done
+}
+# How the rows timed by rounds_case are timed, for the tables' captions.
+rounds_note() {
+  echo "medians over $rounds rounds of $round_runs runs, pinned to cores $cores; each ratio the median" \
+    "of the ratios within each round"
+}
+
+# The verdict on a ratio, as the page prints it, against its target:
+# "met" or "not met". Each one is also kept in $verdicts (group, row,
+# ratio, target, verdict), from which verdict_summary writes the summary.
+verdict() { # group, row, ratio, target
+  local v
+  v=$(awk -v r="$3" -v t="$4" 'BEGIN { print (r + 0 <= t + 0 ? "met" : "not met") }')
+  echo "$1|$2|$3|$4|$v" >>"$verdicts"
+  echo "$v"
+}
+# One line per group of targets: how many rows meet it, and which do not.
+verdict_summary() {
+  echo "Targets, from the tables below:"
+  echo
+  echo "| target | rows | met | not met |"
+  echo "|---|---:|---:|---|"
+  awk -F'|' '!($1 in rows) { order[++n] = $1; target[$1] = $4 }
+    { rows[$1]++; if ($5 == "met") met[$1]++; else missed[$1] = missed[$1] (missed[$1] == "" ? "" : "; ") $2 " (" $3 ")" }
+    END { for (i = 1; i <= n; i++) { g = order[i]
+      printf "| %s, at most %s | %d | %d | %s |\n", g, target[g], rows[g], met[g], missed[g] } }' "$verdicts"
 }
 
 # The four tools on one pattern (grep's status 1, no line selected, is no
@@ -232,13 +334,13 @@ fi
 # ---- Every line against the floor --------------------------------------------
 # Listing every line costs at least what cat pays to read the index and write
 # as many bytes. varlok and cat run side by side in one hyperfine run per
-# case, each pinned to the same set of cores (VARLOK_CORES, a taskset list
-# such as 6,7 or 6-9; default the last core, or VARLOK_CORE when that is
-# set). The listing's writer thread needs a second core to run beside the
-# line loop, so a one-core set shows its cost and a two-core set its gain.
-# VARLOK_FLOOR_ROUNDS (default 1) repeats every case that many times in
-# turn, the medians taken over the times of all rounds, so that a drift of a
-# shared machine falls on every tool alike:
+# case, each pinned to the same set of cores ($cores, or VARLOK_CORE when
+# that is set and VARLOK_CORES is not). The listing's writer thread needs a
+# second core to run beside the line loop, so a one-core set shows its cost
+# and a two-core set its gain. Every case is timed in each of the rounds
+# (VARLOK_FLOOR_ROUNDS, default $rounds), $round_runs runs per round, so
+# that a drift of a shared machine falls on every tool alike; the times are
+# the medians over all rounds, a ratio the median of its rounds' ratios:
 # writing to a file, and into a pipe read by "cat >/dev/null" (unpinned) as a
 # listing leaves for a pager; on the main index and its CR LF copy. Then the
 # numeric-field shape (half the lines selected) and a literal, and startup
@@ -254,7 +356,7 @@ floor_peak() {
 }
 floor_cases() {
   echo "== every line against cat" >&2
-  local cores=${VARLOK_CORES:-${VARLOK_CORE:-$(($(nproc) - 1))}}
+  local cores=${VARLOK_CORES:-${VARLOK_CORE:-$cores}}
   local pin="taskset -c $cores"
   # Memory at 10 million lines (in a quick run, at the largest size).
   local big_size=10000000
@@ -267,33 +369,31 @@ floor_cases() {
     rm "$crlf.tmp"
   fi
   [[ -s $big ]] || "$gen" "$big_size" 1 >"$big"
-  local rounds=${VARLOK_FLOOR_ROUNDS:-1} round
+  local rounds=${VARLOK_FLOOR_ROUNDS:-$rounds} round case_runs=$round_runs warmup=1
   rm -f "$json"/floor-*.json
-  local ends index before_file=() before_pipe=()
-  for ends in lf crlf; do
-    index=$main
-    [[ $ends == crlf ]] && index=$crlf
-    if [[ -n ${VARLOK_BEFORE:-} ]]; then
-      before_file=(before "$pin $VARLOK_BEFORE <$index >$out/before.out")
-      before_pipe=(before "$pin $VARLOK_BEFORE <$index | cat >/dev/null")
-    fi
-    for round in $(seq "$rounds"); do
+  local ends index shape pattern_arg of before_file=() before_pipe=() before_tool=()
+  for round in $(seq "$rounds"); do
+    ((round == 1)) || warmup=0
+    for ends in lf crlf; do
+      index=$main
+      [[ $ends == crlf ]] && index=$crlf
+      if [[ -n ${VARLOK_BEFORE:-} ]]; then
+        before_file=(before "$pin $VARLOK_BEFORE <$index >$out/before.out")
+        before_pipe=(before "$pin $VARLOK_BEFORE <$index | cat >/dev/null")
+      fi
       bench_case "floor-file-$ends-$round" "$index" varlok "$pin $varlok <$index >$out/varlok.out" \
         cat "$pin cat <$index >$out/cat.out" "${before_file[@]}"
       bench_case "floor-pipe-$ends-$round" "$index" varlok "$pin $varlok <$index | cat >/dev/null" \
         cat "$pin cat <$index | cat >/dev/null" "${before_pipe[@]}"
     done
-  done
-  local shape pattern_arg of before_tool
-  for shape in numeric literal startup; do
-    pattern_arg="'$numeric'" of=$main
-    [[ $shape == literal ]] && pattern_arg=ZIP
-    [[ $shape == startup ]] && pattern_arg="" of=$sample
-    before_tool=()
-    if [[ -n ${VARLOK_BEFORE:-} ]]; then
-      before_tool=(before "$pin $VARLOK_BEFORE $pattern_arg <$of >$out/before.out")
-    fi
-    for round in $(seq "$rounds"); do
+    for shape in numeric literal startup; do
+      pattern_arg="'$numeric'" of=$main
+      [[ $shape == literal ]] && pattern_arg=ZIP
+      [[ $shape == startup ]] && pattern_arg="" of=$sample
+      before_tool=()
+      if [[ -n ${VARLOK_BEFORE:-} ]]; then
+        before_tool=(before "$pin $VARLOK_BEFORE $pattern_arg <$of >$out/before.out")
+      fi
       bench_case "floor-$shape-$round" "$of" varlok "$pin $varlok $pattern_arg <$of >$out/varlok.out" \
         "${before_tool[@]}"
     done
@@ -302,20 +402,23 @@ floor_cases() {
   peak_main=$(floor_peak "$main")
   peak_big=$(floor_peak "$big")
   {
-    echo "Every line against cat, both pinned to cores $cores, medians of ${case_runs:-$runs} runs" \
-      "in each of $rounds rounds, ms:"
+    echo "Every line against cat, both pinned to cores $cores, medians over $rounds rounds" \
+      "of $case_runs runs, ms; each ratio the median of the ratios within each round:"
     echo
-    echo "| case | varlok | cat | varlok / cat | before | before / cat |"
-    echo "|---|---:|---:|---:|---:|---:|"
-    local c v k b
+    echo "| case | varlok | cat | varlok / cat | target | verdict | before | before / cat |"
+    echo "|---|---:|---:|---:|---:|---|---:|---:|"
+    local c v k b r row
     for c in file-lf pipe-lf file-crlf pipe-crlf; do
       v=$(median_of_rounds "floor-$c" varlok) k=$(median_of_rounds "floor-$c" cat)
+      r=$(ratio_of_rounds "floor-$c" varlok 1:cat)
+      row="| $c | $(ms "$v") | $(ms "$k") | $r | ≤ 1.5 | $(verdict "every line against cat" "$c" "$r" 1.5) |"
       if [[ -n ${VARLOK_BEFORE:-} ]]; then
         b=$(median_of_rounds "floor-$c" before)
-        echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") | $(ms "$b") | $(ratio "$b" "$k") |"
+        row+=" $(ms "$b") | $(ratio_of_rounds "floor-$c" before 1:cat) |"
       else
-        echo "| $c | $(ms "$v") | $(ms "$k") | $(ratio "$v" "$k") | | |"
+        row+=" | |"
       fi
+      echo "$row"
     done
     echo
     echo "CR LF against LF, every line: to a file" \
@@ -340,6 +443,8 @@ floor_cases() {
 }
 if ((floor_only)); then
   floor_cases
+  verdict_summary
+  echo
   cat "$work/floor.md"
   exit 0
 fi
@@ -394,7 +499,7 @@ shape_matrix() {
       grep "LC_ALL=C grep $fold$q <$main >$out/grep.out || [ \$? -eq 1 ]"
     )
     [[ -n $before ]] && tools+=(before "$before $fold$q <$main >$out/before.out")
-    bench_case "shape-$i" "$main" "${tools[@]}"
+    rounds_case "shape-$i" "$main" "${tools[@]}"
     case_of[$name]=shape-$i
     i=$((i + 1))
   done
@@ -405,7 +510,7 @@ shape_matrix() {
   if [[ ! -s $heavy ]]; then
     awk -v n="$lines" 'BEGIN { l = sprintf("%250s", ""); gsub(/ /, "a", l); for (i = 0; i < n; i++) print l "cb" }' >"$heavy"
   fi
-  bench_case shape-heavy "$heavy" \
+  rounds_case shape-heavy "$heavy" \
     pathological "$varlok 'a*a*a*a*a*a*b' <$heavy >$out/pathological.out" \
     literal "$varlok cb <$heavy >$out/literal.out"
   local before_heavy=
@@ -439,7 +544,7 @@ shape_matrix() {
       echo "DIFFERENT: -i $pattern and $capitals on the capitals index" >&2
       exit 1
     }
-    bench_case "fold-$name" "$upper" \
+    rounds_case "fold-$name" "$upper" \
       folded "$varlok -i $(printf '%q' "$pattern") <$upper >$out/folded.out" \
       capitals "$varlok $(printf '%q' "$capitals") <$upper >$out/capitals.out"
     fold_shapes+=("$name|$pattern|$capitals")
@@ -454,11 +559,11 @@ shape_matrix() {
   done
 
   {
-    echo "Pattern shapes on the $main_size-line index, medians of $runs runs, ms" \
+    echo "Pattern shapes on the $main_size-line index, $(rounds_note), ms" \
       "(LC_ALL=C, output to a file, the same pattern for both):"
     echo
-    local head="| shape | pattern | varlok | grep | varlok / grep | -i / without (lists more lines) |"
-    local rule="|---|---|---:|---:|---:|---:|"
+    local head="| shape | pattern | varlok | grep | varlok / grep | target | verdict | -i / without (lists more lines) |"
+    local rule="|---|---|---:|---:|---:|---:|---|---:|"
     if [[ -n $before ]]; then
       head+=" before | before / grep |"
       rule+="---:|---:|"
@@ -467,35 +572,40 @@ shape_matrix() {
     echo "$rule"
     for entry in "${shapes[@]}"; do
       IFS='|' read -r name pattern plain <<<"$entry"
-      local c=${case_of[$name]} v g fold_ratio=""
-      v=$(median "$c" varlok) g=$(median "$c" grep)
-      [[ -n $plain ]] && fold_ratio=$(ratio "$v" "$(median "${case_of[$plain]}" varlok)")
+      local c=${case_of[$name]} v g r fold_ratio=""
+      v=$(median_of_rounds "$c" varlok) g=$(median_of_rounds "$c" grep) r=$(ratio_of_rounds "$c" varlok 1:grep)
+      [[ -n $plain ]] && fold_ratio=$(ratio "$v" "$(median_of_rounds "${case_of[$plain]}" varlok)")
       local row
-      row="| $name | \`${pattern//|/\\|}\` | $(ms "$v") | $(ms "$g") | $(ratio "$v" "$g") | $fold_ratio |"
+      row="| $name | \`${pattern//|/\\|}\` | $(ms "$v") | $(ms "$g") | $r | ≤ 0.8 |"
+      row+=" $(verdict "shapes against GNU grep" "$name" "$r" 0.8) | $fold_ratio |"
       if [[ -n $before ]]; then
         local b
-        b=$(median "$c" before)
-        row+=" $(ms "$b") | $(ratio "$b" "$g") |"
+        b=$(median_of_rounds "$c" before)
+        row+=" $(ms "$b") | $(ratio_of_rounds "$c" before 1:grep) |"
       fi
       echo "$row"
     done
     echo
     echo "The cost of -i alone, on the index in capitals, where both forms list the same" \
-      "lines (medians, ms):"
+      "lines ($(rounds_note), ms):"
     echo
-    echo "| shape | -i pattern | -i | pattern in capitals | without -i | -i / without |"
-    echo "|---|---|---:|---|---:|---:|"
-    local f c
+    echo "| shape | -i pattern | -i | pattern in capitals | without -i | -i / without | target | verdict |"
+    echo "|---|---|---:|---|---:|---:|---:|---|"
+    local f c r
     for entry in "${fold_shapes[@]}"; do
       IFS='|' read -r name pattern plain <<<"$entry"
-      f=$(median "fold-$name" folded) c=$(median "fold-$name" capitals)
-      echo "| $name | \`$pattern\` | $(ms "$f") | \`$plain\` | $(ms "$c") | $(ratio "$f" "$c") |"
+      f=$(median_of_rounds "fold-$name" folded) c=$(median_of_rounds "fold-$name" capitals)
+      r=$(ratio_of_rounds "fold-$name" folded 1:capitals)
+      echo "| $name | \`$pattern\` | $(ms "$f") | \`$plain\` | $(ms "$c") | $r | ≤ 1.1 |" \
+        "$(verdict "-i against its capitals twin" "$name" "$r" 1.1) |"
     done
     echo
     local p l
-    p=$(median shape-heavy pathological) l=$(median shape-heavy literal)
-    echo "$lines lines of 250 \"a\" and \"cb\": \"a*a*a*a*a*a*b\" $(ms "$p") ms, the literal" \
-      "\"cb\" $(ms "$l") ms, ratio $(ratio "$p" "$l")${before_heavy:+; the build before: $before_heavy ms, one run}."
+    p=$(median_of_rounds shape-heavy pathological) l=$(median_of_rounds shape-heavy literal)
+    r=$(ratio_of_rounds shape-heavy pathological 1:literal)
+    echo "$lines lines of 250 \"a\" and \"cb\" ($(rounds_note)): \"a*a*a*a*a*a*b\" $(ms "$p") ms," \
+      "the literal \"cb\" $(ms "$l") ms, ratio $r, target ≤ 2:" \
+      "$(verdict "250 a then cb against the literal cb" "a*a*a*a*a*a*b" "$r" 2)${before_heavy:+; the build before: $before_heavy ms, one run}."
     echo
     echo "Peak resident memory: ${peaks[0]} kB (\".*\"), ${peaks[1]} kB (\"[QXZ][0-9][A-Z]\")," \
       "${peaks[2]} kB (\"a*a*a*a*a*a*b\" on the lines above)."
@@ -505,16 +615,28 @@ shape_matrix() {
 # ---- Inputs that once made a cliff ------------------------------------------
 # Each case against its allowance: the larger of 2 x GNU grep with the same
 # pattern and 1.5 x varlok listing every line of the same input, all three
-# (and the build before, when VARLOK_BEFORE names it) in one hyperfine run.
+# (and the build before, when VARLOK_BEFORE names it) in the same rounds.
 # The inputs: descriptions padded with blanks, lines of one repeated byte
 # (LF and CR LF), inputs without a newline, and lines of 16,000 and 64,000
-# characters with the match at their end. Writes $work/cliffs.md.
+# characters with the match at their end, each made from (or as long as)
+# the first $cliff_lines lines of the main index. Writes $work/cliffs.md.
+cliff_lines=$((quick ? 20000 : 200000))
+# The file of one input; its name holds the line count, so that a quick
+# run's smaller inputs are never taken for a full run's.
+cliff_file() {
+  if [[ $1 == part ]]; then
+    echo "$data/part-$cliff_lines.idx"
+  else
+    echo "$data/cliff-$1-$cliff_lines.idx"
+  fi
+}
 cliff_inputs() {
-  local lines=$((quick ? 20000 : 200000))
-  local part=$data/part-$lines.idx
+  local lines=$cliff_lines part
+  part=$(cliff_file part)
   [[ -s $part && $part -nt $main ]] || head -n "$lines" "$main" >"$part"
   make_input() { # name, then the command that writes it to standard output
-    local f=$data/cliff-$1.idx
+    local f
+    f=$(cliff_file "$1")
     shift
     if [[ ! -s $f || $part -nt $f ]]; then
       "$@" >"$f.tmp"
@@ -524,7 +646,7 @@ cliff_inputs() {
   }
   make_input padded awk '{ sub(/"$/, sprintf("%130s\"", "")); print }' "$part"
   make_input runs awk -v n=$((lines / 2)) 'BEGIN { l = sprintf("%199s", ""); gsub(/ /, "a", l); for (i = 0; i < n; i++) print l }'
-  make_input runs-crlf sed 's/$/\r/' "$data/cliff-runs.idx"
+  make_input runs-crlf sed 's/$/\r/' "$(cliff_file runs)"
   make_input zeros awk -v n=$((lines / 2)) 'BEGIN { l = sprintf("%199s", ""); gsub(/ /, "0", l); for (i = 0; i < n; i++) print l "1" }'
   make_input abab awk -v n=$((lines / 2)) 'BEGIN { for (i = 0; i < 99; i++) l = l "ab"; for (i = 0; i < n; i++) print l "c" }'
   make_input no-newline tr -d '\n' <"$part"
@@ -559,8 +681,7 @@ cliff_table() {
   local i=0 entry name input pattern fold q f
   for entry in "${cases[@]}"; do
     IFS='|' read -r name input pattern fold <<<"$entry"
-    f=$data/cliff-$input.idx
-    [[ $input == part ]] && f=$data/part-$((quick ? 20000 : 200000)).idx
+    f=$(cliff_file "$input")
     q=$(printf '%q' "$pattern")
     local -a tools=(
       varlok "$varlok $fold $q <$f >$out/varlok.out"
@@ -568,15 +689,15 @@ cliff_table() {
       every "$varlok <$f >$out/every.out"
     )
     [[ -n $before ]] && tools+=(before "$before $fold $q <$f >$out/before.out")
-    case_runs=3 bench_case "cliff-$i" "$f" "${tools[@]}"
+    rounds_case "cliff-$i" "$f" "${tools[@]}"
     i=$((i + 1))
   done
   {
-    echo "Inputs that once made a cliff, medians of 3 runs, ms; the allowance is the larger of" \
+    echo "Inputs that once made a cliff, $(rounds_note), ms; the allowance is the larger of" \
       "2 x grep and 1.5 x varlok listing every line of the same input:"
     echo
-    local head="| case | input MB | varlok | grep | every line | allowance | varlok / allowance |"
-    local rule="|---|---:|---:|---:|---:|---:|---:|"
+    local head="| case | input MB | varlok | grep | every line | allowance | varlok / allowance | target | verdict |"
+    local rule="|---|---:|---:|---:|---:|---:|---:|---:|---|"
     if [[ -n $before ]]; then
       head+=" before | before / allowance |"
       rule+="---:|---:|"
@@ -586,17 +707,19 @@ cliff_table() {
     i=0
     for entry in "${cases[@]}"; do
       IFS='|' read -r name input pattern fold <<<"$entry"
-      f=$data/cliff-$input.idx
-      [[ $input == part ]] && f=$data/part-$((quick ? 20000 : 200000)).idx
-      local v g e allow row
-      v=$(median "cliff-$i" varlok) g=$(median "cliff-$i" grep) e=$(median "cliff-$i" every)
+      f=$(cliff_file "$input")
+      local v g e allow row r
+      v=$(median_of_rounds "cliff-$i" varlok) g=$(median_of_rounds "cliff-$i" grep)
+      e=$(median_of_rounds "cliff-$i" every)
       allow=$(awk -v g="$g" -v e="$e" 'BEGIN { a = 2 * g; if (1.5 * e > a) a = 1.5 * e; print a }')
       row="| $name | $(awk -v b="$(stat -c %s "$f")" 'BEGIN { printf "%.1f", b / 1e6 }') |"
-      row+=" $(ms "$v") | $(ms "$g") | $(ms "$e") | $(ms "$allow") | $(ratio "$v" "$allow") |"
+      r=$(ratio_of_rounds "cliff-$i" varlok "2:grep 1.5:every")
+      row+=" $(ms "$v") | $(ms "$g") | $(ms "$e") | $(ms "$allow") | $r | ≤ 1.0 |"
+      row+=" $(verdict "cliffs against their allowance" "$name" "$r" 1.0) |"
       if [[ -n $before ]]; then
         local b
-        b=$(median "cliff-$i" before)
-        row+=" $(ms "$b") | $(ratio "$b" "$allow") |"
+        b=$(median_of_rounds "cliff-$i" before)
+        row+=" $(ms "$b") | $(ratio_of_rounds "cliff-$i" before "2:grep 1.5:every") |"
       fi
       echo "$row"
       i=$((i + 1))
@@ -620,22 +743,26 @@ long_programs() {
   for name in index a-lines; do
     index=$main
     [[ $name == a-lines ]] && index=$a_lines
-    bench_case "long-$name" "$index" \
+    rounds_case "long-$name" "$index" \
       short "$varlok '$short' <$index >$out/short.out" \
       long "$varlok '$long' <$index >$out/long.out" \
       longest "$varlok '$longest' <$index >$out/longest.out"
   done
   {
     echo
-    echo "Long programs against one of ten instructions, medians of $runs runs, ms:"
+    echo "Long programs against one of ten instructions, $(rounds_note), ms; the target for" \
+      "each ratio is at most 3:"
     echo
-    echo "| lines | \"aa*\" 4 times, \"a*b\" (10) | \"aa*\" 40 times, \"b\" (81) | ratio |" \
-      "\"aa*\" 150 times, \"b\" (301) | ratio |"
-    echo "|---|---:|---:|---:|---:|---:|"
-    local s l g
+    echo "| lines | \"aa*\" 4 times, \"a*b\" (10) | \"aa*\" 40 times, \"b\" (81) | ratio | verdict |" \
+      "\"aa*\" 150 times, \"b\" (301) | ratio | verdict |"
+    echo "|---|---:|---:|---:|---|---:|---:|---|"
+    local s l g rl rg group="long programs against one of ten instructions"
     for name in index a-lines; do
-      s=$(median "long-$name" short) l=$(median "long-$name" long) g=$(median "long-$name" longest)
-      echo "| $name | $(ms "$s") | $(ms "$l") | $(ratio "$l" "$s") | $(ms "$g") | $(ratio "$g" "$s") |"
+      s=$(median_of_rounds "long-$name" short) l=$(median_of_rounds "long-$name" long)
+      g=$(median_of_rounds "long-$name" longest) rl=$(ratio_of_rounds "long-$name" long 1:short)
+      rg=$(ratio_of_rounds "long-$name" longest 1:short)
+      echo "| $name | $(ms "$s") | $(ms "$l") | $rl | $(verdict "$group" "$name, 81" "$rl" 3) |" \
+        "$(ms "$g") | $rg | $(verdict "$group" "$name, 301" "$rg" 3) |"
     done
   } >>"$work/shapes.md"
 }
@@ -646,6 +773,8 @@ long_programs
 echo "== cliffs" >&2
 cliff_table
 if ((shapes_only)); then
+  verdict_summary
+  echo
   cat "$work/shapes.md"
   echo
   cat "$work/cliffs.md"
@@ -705,6 +834,8 @@ echo "== micro-benchmarks" >&2
 
 report=$work/results.md
 {
+  verdict_summary
+  echo
   declare -A case_label=(
     [zip]="selective literal | \`ZIP\`" [all]="every line listed | none (grep \`''\`)"
     [fold]="\`-i\` with a literal | \`-i zip\`" [class]="class-led | \`[QXZ][A-Z]*[.]EXE\`"
@@ -822,7 +953,22 @@ copy of the main index beside an LF copy in ten rounds, each timing every
 command in turn, and takes the medians over all rounds. The path counters
 come from the \`counters\` preset's build, one run per case.
 
-Speed is compared as ratios between tools timed in the same hyperfine run;
+The rows that have a target (the pattern shapes against grep, each \`-i\`
+shape against its twin in capitals, the lines of 250 "a" then "cb", the
+long programs, the inputs that once made a cliff, and every line against
+\`cat\`) are timed in $rounds rounds (\`VARLOK_ROUNDS\`): each round is one
+hyperfine run of every command of the row in turn, $round_runs timed runs
+each (and 1 warm-up in the first round), the order reversed every other
+round (not for every line against \`cat\`), and all of it pinned to cores
+$cores (\`VARLOK_CORES\`; the reader of a pipe is not pinned). A busy moment
+of the shared machine then falls on both sides of a ratio. The times given
+are the medians over all rounds; each ratio is the median over the rounds
+of the ratio within a round, which moves less from run to run. Each such
+ratio is given with its target and the verdict, "met" when the ratio as
+printed is at most the target; the summary at the head of the results
+counts them. This whole run took $((SECONDS / 60)) min $((SECONDS % 60)) s.
+
+Speed is compared as ratios between tools timed side by side in one run;
 the machine is shared, so a median moves between runs more than a ratio
 within one. No test asserts a time.
 
