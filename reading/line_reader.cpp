@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "base/byte_block.h"
 #include "base/find_byte.h"
@@ -22,18 +24,36 @@ constexpr char kCtrlZ = '\x1a';
 
 }  // namespace
 
-LineReader::LineReader(platform::InputHandle input, std::size_t block_size, ReadFunction read)
+LineReader::LineReader(platform::InputHandle input, std::size_t block_size, ReadFunction read,
+                       ReadAhead ahead)
     : input_(input),
       block_size_(block_size == 0 || block_size > kBlockSize ? kBlockSize : block_size),
-      read_(read) {}
+      read_(read),
+      reads_ahead_(ahead == ReadAhead::always || platform::background_reads(input)) {}
+
+LineReader::~LineReader() {
+  if (reading_ahead_) platform::wait_for_input();
+  if (spare_ != nullptr) platform::stop_background_reader();
+}
 
 bool LineReader::refill() {
-  errno = 0;
-  const long got = read_(input_, block_, block_size_);
+  long got;
+  int error;
+  if (reading_ahead_) {
+    platform::wait_for_input();
+    reading_ahead_ = false;
+    got = job_.got;
+    error = job_.error;
+    if (got > 0) std::swap(block_, spare_block_);
+  } else {
+    errno = 0;
+    got = read_(input_, block_, block_size_);
+    error = got < 0 ? errno : 0;
+  }
   if (got <= 0) {
     ended_ = true;
     read_error_ = got < 0;
-    if (read_error_) read_errno_ = errno != 0 ? errno : EIO;
+    if (read_error_) read_errno_ = error != 0 ? error : EIO;
     return false;
   }
   next_ = block_;
@@ -43,7 +63,25 @@ bool LineReader::refill() {
   std::memset(block_ + got, 0, kPadding);
   block_has_cr_ = find_byte(block_, limit_, '\r') != limit_;
   ctrl_z_ = find_byte(block_, limit_, kCtrlZ);
+  // Only a full block says that more may follow; a Ctrl-Z says none is read.
+  if (static_cast<std::size_t>(got) == block_size_ && ctrl_z_ == limit_) read_ahead();
   return true;
+}
+
+void LineReader::read_ahead() {
+  if (!reads_ahead_) return;
+  if (spare_block_ == nullptr) {
+    // Without memory for the spare block, every block is read where needed.
+    spare_.reset(new (std::nothrow) char[kBlockSize + kPadding]);
+    if (spare_ == nullptr) {
+      reads_ahead_ = false;
+      return;
+    }
+    spare_block_ = spare_.get();
+  }
+  job_ = platform::InputJob{input_, read_, spare_block_, block_size_};
+  reading_ahead_ = true;
+  platform::start_input(&job_);
 }
 
 void LineReader::find_next_ctrl_z() {
