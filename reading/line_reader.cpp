@@ -29,7 +29,7 @@ LineReader::LineReader(platform::InputHandle input, std::size_t block_size, Read
     : input_(input),
       block_size_(block_size == 0 || block_size > kBlockSize ? kBlockSize : block_size),
       read_(read),
-      reads_ahead_(ahead == ReadAhead::always || platform::background_reads(input)) {}
+      ahead_(ahead) {}
 
 LineReader::~LineReader() {
   if (reading_ahead_) platform::wait_for_input();
@@ -69,14 +69,14 @@ bool LineReader::refill() {
 }
 
 void LineReader::read_ahead() {
-  if (!reads_ahead_) return;
   if (spare_block_ == nullptr) {
-    // Without memory for the spare block, every block is read where needed.
+    // Asked at the first full block, so that a short input costs nothing;
+    // without memory for the spare block, every block is read where needed.
+    if (!may_read_ahead_) return;
+    may_read_ahead_ = false;
+    if (ahead_ != ReadAhead::always && !platform::background_reads(input_)) return;
     spare_.reset(new (std::nothrow) char[kBlockSize + kPadding]);
-    if (spare_ == nullptr) {
-      reads_ahead_ = false;
-      return;
-    }
+    if (spare_ == nullptr) return;
     spare_block_ = spare_.get();
   }
   job_ = platform::InputJob{input_, read_, spare_block_, block_size_};

@@ -173,7 +173,8 @@ class LineReader {
   // it, as they were before the line was ended there; null when none is.
   char* patched_ = nullptr;
   char saved_[2] = {};
-  bool reads_ahead_;
+  ReadAhead ahead_;
+  bool may_read_ahead_ = true;  // until the first full block has said whether
   bool reading_ahead_ = false;  // job_ is in flight
   platform::InputJob job_;
   std::unique_ptr<char[]> spare_;
