@@ -69,6 +69,7 @@ bool LineReader::refill() {
 }
 
 void LineReader::read_ahead() {
+  if (!read_ahead_allowed_) return;
   if (spare_block_ == nullptr) {
     // Asked at the first full block, so that a short input costs nothing;
     // without memory for the spare block, every block is read where needed.

@@ -64,6 +64,10 @@ class LineReader {
                       ReadAhead ahead = ReadAhead::where_it_pays);
   // Waits for a read ahead still in flight: it fills one of our blocks.
   ~LineReader();
+
+  // Whether the blocks after the next full one may be read ahead (they
+  // may, as ReadAhead says, until this is called).
+  void allow_read_ahead(bool allowed) { read_ahead_allowed_ = allowed; }
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -175,6 +179,7 @@ class LineReader {
   char saved_[2] = {};
   ReadAhead ahead_;
   bool may_read_ahead_ = true;  // until the first full block has said whether
+  bool read_ahead_allowed_ = true;
   bool reading_ahead_ = false;  // job_ is in flight
   platform::InputJob job_;
   std::unique_ptr<char[]> spare_;

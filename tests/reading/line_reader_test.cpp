@@ -225,6 +225,14 @@ TEST(LineReader, ReadAheadKeepsTheLinesAndTheReasonOfAFailedRead) {
     EXPECT_EQ(reader.read_error(), error != 0 ? error : EIO);
     EXPECT_EQ(reads_elsewhere, 3) << "the three reads after the first full block go ahead";
   }
+
+  // Not once it is no longer allowed.
+  script = Script{{"one\ntwo", "\nthree\n", "partial"}, false};
+  reads_elsewhere = 0;
+  LineReader reader(platform::InputHandle{}, 7, scripted_read, LineReader::ReadAhead::always);
+  reader.allow_read_ahead(false);
+  EXPECT_EQ(read_all(reader), (std::vector<std::string>{"one\n", "two\n", "three\n", "partial"}));
+  EXPECT_EQ(reads_elsewhere, 0);
 }
 
 // The window is the buffered input up to the first Ctrl-Z, says whether the
