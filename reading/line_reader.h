@@ -19,11 +19,12 @@
 // A read error ends the input, and the partial line read at that moment is
 // dropped; read_error() then tells the caller why.
 //
-// From a regular file on a process allowed more than one processor, each
-// full block read is followed at once by the read of the next one, into a
-// second block, on the platform's reader thread: the kernel's copy of the
-// next block then runs beside the work on this one. A short input (one
-// block or less) starts no thread and allocates nothing more.
+// From a regular file on a process allowed more than one processor, and
+// while the caller allows it (allow_read_ahead), each full block read is
+// followed at once by the read of the next one, into a second block, on the
+// platform's reader thread: the kernel's copy of the next block then runs
+// beside the work on this one. A short input (one block or less) starts no
+// thread and allocates nothing more.
 //
 // window() and skip_to() let a caller look at the buffered input and pass
 // over whole lines that it does not need read.
