@@ -72,6 +72,12 @@ void list_lines(LineReader& reader, const SelectionPlan& plan, TextOutput& out, 
     }
     return;
   }
+  // A read ahead pays where the loop reads every line: its work on a block
+  // is then several times the kernel's copy of the next one. Where the
+  // finder passes lines over, the loop gets through a block in little more
+  // than the copy takes, and taking the block from the reader thread's
+  // cache costs it more than the copy it is spared.
+  reader.allow_read_ahead(!plan.passes_lines_over());
   for (;;) {
     if (plan.passes_lines_over()) skip_to_candidate(reader, plan);
     const LineReader::Line got = reader.read_line(line);

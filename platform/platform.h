@@ -7,9 +7,9 @@
 // C library text mode is involved. Output is raw bytes too; the text writer
 // turns each newline into kLineEnd.
 //
-// Implementations: platform_posix.cpp and background_writer_posix.cpp (Linux
-// and other POSIX systems) and platform_windows.cpp (the Windows console,
-// built with mingw-w64).
+// Implementations: platform_posix.cpp, background_writer_posix.cpp and
+// background_reader_posix.cpp (Linux and other POSIX systems) and
+// platform_windows.cpp (the Windows console, built with mingw-w64).
 // Tests: the end-to-end suite in tests/e2e/, tests/platform/.
 #ifndef VARLOK_PLATFORM_PLATFORM_H
 #define VARLOK_PLATFORM_PLATFORM_H
@@ -90,6 +90,35 @@ void wait_for_output();
 // Waits for the jobs, then ends the writer thread; the next hand-over starts
 // a new one.
 void stop_background_writer();
+
+// Reads ahead in the background: one reader thread reads the next block of
+// the input while the caller works on the one before. Only one job is in
+// flight at a time.
+struct InputJob {
+  InputHandle handle;
+  long (*read)(InputHandle, char*, std::size_t) = nullptr;  // read_input, or a test's own
+  char* data = nullptr;
+  std::size_t size = 0;
+  // The read's result and, for -1, its errno (0 when it left errno unset);
+  // set once wait_for_input() returns.
+  long got = 0;
+  int error = 0;
+};
+// Whether the caller should read input from handle ahead: only from a
+// regular file, where a read never waits on another process (a read ahead
+// of a pipe or a terminal could wait for input that the run never needs,
+// and the run would wait for it at its end), and only on a process allowed
+// more than one processor. False for the Windows build.
+bool background_reads(InputHandle handle);
+// Waits until the previous job is done, then hands job over and returns;
+// job and its buffer stay untouched by the caller until wait_for_input()
+// returns. When no reader thread can be started, reads before returning.
+void start_input(InputJob* job);
+// Waits until the job handed over is done.
+void wait_for_input();
+// Waits for the job, then ends the reader thread; the next hand-over starts
+// a new one.
+void stop_background_reader();
 
 // Writes to standard error, unbuffered, once every output job handed over
 // is written. Failures are ignored: there is nowhere left to report them.

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,21 @@ void hand_over_output(OutputJob* job) {
 void wait_for_output() {}
 
 void stop_background_writer() {}
+
+// Nor a reader thread: each block is read where it is needed.
+bool background_reads(InputHandle /*handle*/) {
+  return false;
+}
+
+void start_input(InputJob* job) {
+  errno = 0;
+  job->got = job->read(job->handle, job->data, job->size);
+  job->error = job->got < 0 ? errno : 0;
+}
+
+void wait_for_input() {}
+
+void stop_background_reader() {}
 
 void write_error(const char* data, std::size_t size) {
   // Diagnostics are a text stream too: each newline goes out as "\r\n".

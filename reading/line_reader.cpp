@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "base/byte_block.h"
 #include "base/find_byte.h"
@@ -18,18 +20,36 @@
 
 namespace varlok {
 
-LineReader::LineReader(platform::InputHandle input, std::size_t block_size, ReadFunction read)
+LineReader::LineReader(platform::InputHandle input, std::size_t block_size, ReadFunction read,
+                       ReadAhead ahead)
     : input_(input),
       block_size_(block_size == 0 || block_size > kBlockSize ? kBlockSize : block_size),
-      read_(read) {}
+      read_(read),
+      ahead_(ahead) {}
+
+LineReader::~LineReader() {
+  if (reading_ahead_) platform::wait_for_input();
+  if (spare_ != nullptr) platform::stop_background_reader();
+}
 
 bool LineReader::refill() {
-  errno = 0;
-  const long got = read_(input_, block_, block_size_);
+  long got;
+  int error;
+  if (reading_ahead_) {
+    platform::wait_for_input();
+    reading_ahead_ = false;
+    got = job_.got;
+    error = job_.error;
+    if (got > 0) std::swap(block_, spare_block_);
+  } else {
+    errno = 0;
+    got = read_(input_, block_, block_size_);
+    error = got < 0 ? errno : 0;
+  }
   if (got <= 0) {
     ended_ = true;
     read_error_ = got < 0;
-    if (read_error_) read_errno_ = errno != 0 ? errno : EIO;
+    if (read_error_) read_errno_ = error != 0 ? error : EIO;
     return false;
   }
   next_ = block_;
@@ -43,7 +63,26 @@ bool LineReader::refill() {
   const char* const stop = first_cr_or_ctrl_z(block_, limit_);
   block_has_cr_ = stop != limit_ && *stop == kCarriageReturn;
   ctrl_z_ = block_has_cr_ ? find_byte(stop, limit_, kCtrlZ) : stop;
+  // Only a full block says that more may follow; a Ctrl-Z says none is read.
+  if (static_cast<std::size_t>(got) == block_size_ && ctrl_z_ == limit_) read_ahead();
   return true;
+}
+
+void LineReader::read_ahead() {
+  if (!read_ahead_allowed_) return;
+  if (spare_block_ == nullptr) {
+    // Asked at the first full block, so that a short input costs nothing;
+    // without memory for the spare block, every block is read where needed.
+    if (!may_read_ahead_) return;
+    may_read_ahead_ = false;
+    if (ahead_ != ReadAhead::always && !platform::background_reads(input_)) return;
+    spare_.reset(new (std::nothrow) char[kBlockSize + kPadding]);
+    if (spare_ == nullptr) return;
+    spare_block_ = spare_.get();
+  }
+  job_ = platform::InputJob{input_, read_, spare_block_, block_size_};
+  reading_ahead_ = true;
+  platform::start_input(&job_);
 }
 
 void LineReader::find_next_ctrl_z() {

@@ -19,6 +19,13 @@
 // A read error ends the input, and the partial line read at that moment is
 // dropped; read_error() then tells the caller why.
 //
+// From a regular file on a process allowed more than one processor, and
+// while the caller allows it (allow_read_ahead), each full block read is
+// followed at once by the read of the next one, into a second block, on the
+// platform's reader thread: the kernel's copy of the next block then runs
+// beside the work on this one. A short input (one block or less) starts no
+// thread and allocates nothing more.
+//
 // window() and skip_to() let a caller look at the buffered input and pass
 // over whole lines that it does not need read.
 //
@@ -31,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "base/byte_block.h"
 #include "base/line_buffer.h"
@@ -46,10 +54,21 @@ class LineReader {
   // their own to script short reads and read errors.
   using ReadFunction = long (*)(platform::InputHandle, char*, std::size_t);
 
+  // Whether blocks are read ahead: where platform::background_reads() says
+  // it pays, or always (tests, to run the hand-over with scripted reads).
+  enum class ReadAhead { where_it_pays, always };
+
   // block_size (at most kBlockSize) caps each read; tests use small ones so
   // that lines cross block edges.
   explicit LineReader(platform::InputHandle input, std::size_t block_size = kBlockSize,
-                      ReadFunction read = platform::read_input);
+                      ReadFunction read = platform::read_input,
+                      ReadAhead ahead = ReadAhead::where_it_pays);
+  // Waits for a read ahead still in flight: it fills one of our blocks.
+  ~LineReader();
+
+  // Whether the blocks after the next full one may be read ahead (they
+  // may, as ReadAhead says, until this is called).
+  void allow_read_ahead(bool allowed) { read_ahead_allowed_ = allowed; }
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -112,8 +131,11 @@ class LineReader {
   // line's start, and the record parse reads 256 bytes from it.
   static constexpr std::size_t kPadding = 2 * kLineBufferSize;
 
-  // Reads the next block; false at the end of the input or on a read error.
+  // Reads the next block, or takes the one read ahead; false at the end of
+  // the input or on a read error.
   bool refill();
+  // Starts reading the block after this one into the spare block.
+  void read_ahead();
   // The first Ctrl-Z at or after next_ in the block, or limit_: looked for
   // again only once next_ has passed the last one found.
   const char* next_ctrl_z() {
@@ -137,8 +159,12 @@ class LineReader {
   platform::InputHandle input_;
   std::size_t block_size_;
   ReadFunction read_;
-  const char* next_ = block_;
-  const char* limit_ = block_;
+  // The block being read (first_block_ or the spare one), and the other
+  // one, which a read ahead fills; null until a read ahead needs it.
+  char* block_ = first_block_;
+  char* spare_block_ = nullptr;
+  const char* next_ = first_block_;
+  const char* limit_ = first_block_;
   bool ended_ = false;
   bool read_error_ = false;
   int read_errno_ = 0;
@@ -148,13 +174,20 @@ class LineReader {
   bool block_has_cr_ = false;
   // The next Ctrl-Z in the block (limit_ when none): no Ctrl-Z lies between
   // next_ and it while it is at or after next_.
-  const char* ctrl_z_ = block_;
+  const char* ctrl_z_ = first_block_;
   // The last byte of the line handed over in the block and the one after
   // it, as they were before the line was ended there; null when none is.
   char* patched_ = nullptr;
   char saved_[2] = {};
-  // The bytes read, then kPadding set bytes (cleared at each read).
-  char block_[kBlockSize + kPadding];
+  ReadAhead ahead_;
+  bool may_read_ahead_ = true;  // until the first full block has said whether
+  bool read_ahead_allowed_ = true;
+  bool reading_ahead_ = false;  // job_ is in flight
+  platform::InputJob job_;
+  std::unique_ptr<char[]> spare_;
+  // The bytes read, then kPadding set bytes (cleared at each read); so is
+  // the spare block.
+  char first_block_[kBlockSize + kPadding];
 };
 
 template <bool CrLf>

@@ -26,8 +26,9 @@ mkdir -p "$logs" "$build/launch/bin"
 ln -s "$build/varlok" "$build/launch/bin/varlok"
 # libstdc++ keeps a 72 KB emergency exception pool from start-up on; valgrind
 # frees it at a normal exit, but not when a signal (SIGPIPE) ends the run.
-# The same holds for the listing's writer thread (its thread-local block)
-# and its second output buffer, released when the run ends normally.
+# The same holds for the listing's writer and reader threads (their
+# thread-local blocks), its second output buffer and its second input block,
+# released when the run ends normally.
 cat >"$build/launch/libstdcxx-pool.supp" <<'SUPPRESSIONS'
 {
    libstdc++ emergency exception pool, freed only by a normal exit
@@ -39,7 +40,7 @@ cat >"$build/launch/libstdcxx-pool.supp" <<'SUPPRESSIONS'
    fun:_dl_init
 }
 {
-   the writer thread's thread-local block, freed only when the thread is joined
+   the writer and reader threads' thread-local blocks, freed only when the threads are joined
    Memcheck:Leak
    match-leak-kinds: possible
    fun:calloc
@@ -47,7 +48,7 @@ cat >"$build/launch/libstdcxx-pool.supp" <<'SUPPRESSIONS'
    fun:allocate_dtv
    ...
    fun:pthread_create*
-   fun:*hand_over_output*
+   fun:*BackgroundThread*hand_over*
 }
 {
    the second output buffer, freed only by a normal exit
@@ -55,6 +56,13 @@ cat >"$build/launch/libstdcxx-pool.supp" <<'SUPPRESSIONS'
    match-leak-kinds: reachable
    fun:_Znam*
    fun:*TextOutput*hand_over*
+}
+{
+   the second input block, freed only by a normal exit
+   Memcheck:Leak
+   match-leak-kinds: reachable
+   fun:_Znam*
+   fun:*LineReader*read_ahead*
 }
 SUPPRESSIONS
 # The log is opened on descriptor 9 by the shell, not by valgrind: with

@@ -168,6 +168,10 @@ class Generator {
   std::mt19937 rng_;
 };
 
+// At this block size the fast loop reads each block ahead on the reader
+// thread, where the plan lets it: many hand-overs for an input, and quick.
+constexpr std::size_t kReadAheadBlockSize = 64;
+
 // The listing of input by one loop, block size and pattern.
 std::string listing(const std::string& input, const std::string& pattern, bool fold,
                     std::size_t block_size, LinePath path) {
@@ -185,7 +189,10 @@ std::string listing(const std::string& input, const std::string& pattern, bool f
     TextOutput out(output);
     input_bytes = input;
     input_at = 0;
-    LineReader reader(platform::InputHandle{}, block_size, memory_read);
+    const LineReader::ReadAhead ahead = path == LinePath::fast && block_size == kReadAheadBlockSize
+                                            ? LineReader::ReadAhead::always
+                                            : LineReader::ReadAhead::where_it_pays;
+    LineReader reader(platform::InputHandle{}, block_size, memory_read, ahead);
     list_lines(reader, plan, out, path);
     out.flush();
   }
@@ -257,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Lanes, FastPathLanes, ::testing::Values(Lanes::narrow, 
                            return info.param == Lanes::wide ? "Wide" : "Narrow";
                          });
 
-const std::size_t kBlockSizes[] = {LineReader::kBlockSize, 300, 64, 7, 1};
+const std::size_t kBlockSizes[] = {LineReader::kBlockSize, 300, kReadAheadBlockSize, 7, 1};
 
 TEST(FastPathDifferential, ReadersDeliverTheSameLines) {
   Generator generate(4242u);

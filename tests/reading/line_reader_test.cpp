@@ -4,13 +4,17 @@
 // and a real pipe.
 #include "reading/line_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace varlok {
@@ -21,11 +25,20 @@ namespace {
 struct Script {
   std::deque<std::string> chunks;
   bool error_at_end = false;
+  int errno_at_end = 0;  // what the failed read leaves in errno; 0 leaves it alone
 };
 Script script;
+// The reads made on a thread other than the test's: those read ahead.
+std::atomic<int> reads_elsewhere{0};
+const std::thread::id test_thread = std::this_thread::get_id();
 
 long scripted_read(platform::InputHandle, char* buffer, std::size_t size) {
-  if (script.chunks.empty()) return script.error_at_end ? -1 : 0;
+  if (std::this_thread::get_id() != test_thread) ++reads_elsewhere;
+  if (script.chunks.empty()) {
+    if (!script.error_at_end) return 0;
+    if (script.errno_at_end != 0) errno = script.errno_at_end;
+    return -1;
+  }
   std::string& chunk = script.chunks.front();
   const std::size_t n = chunk.size() < size ? chunk.size() : size;
   chunk.copy(buffer, n);
@@ -58,7 +71,7 @@ std::vector<std::string> read_all_plain(LineReader& reader) {
 }
 
 // The lines of input, read by the quick path, which must give what the
-// plain one does.
+// plain one does, with and without each block read ahead.
 std::vector<std::string> lines_of(const std::string& input, std::size_t block_size) {
   script = Script{{input}, false};
   LineReader plain(platform::InputHandle{}, block_size, scripted_read);
@@ -67,6 +80,10 @@ std::vector<std::string> lines_of(const std::string& input, std::size_t block_si
   LineReader reader(platform::InputHandle{}, block_size, scripted_read);
   std::vector<std::string> lines = read_all(reader);
   EXPECT_EQ(lines, want);
+  script = Script{{input}, false};
+  LineReader ahead(platform::InputHandle{}, block_size, scripted_read,
+                   LineReader::ReadAhead::always);
+  EXPECT_EQ(read_all(ahead), want) << "read ahead";
   return lines;
 }
 
@@ -201,6 +218,34 @@ TEST(LineReader, NothingIsReadAfterCtrlZ) {
   LineReader reader(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
   EXPECT_EQ(read_all(reader), (std::vector<std::string>{"a"}));
   EXPECT_EQ(script.chunks.size(), 1u) << "the block after the Ctrl-Z was read";
+
+  // Nor ahead, after a full block that holds one.
+  script = Script{{"a\n\x1a", "b\n"}, false};
+  LineReader ahead(platform::InputHandle{}, 3, scripted_read, LineReader::ReadAhead::always);
+  EXPECT_EQ(read_all(ahead), (std::vector<std::string>{"a\n"}));
+  EXPECT_EQ(script.chunks.size(), 1u) << "the block after the Ctrl-Z was read ahead";
+}
+
+// Every full block is followed by a read ahead on the reader thread; one
+// that fails ends the input where the blocks before it end, drops the
+// partial line, and keeps its errno, though another thread met it.
+TEST(LineReader, ReadAheadKeepsTheLinesAndTheReasonOfAFailedRead) {
+  for (const int error : {ENOSPC, 0}) {
+    script = Script{{"one\ntwo", "\nthree\n", "partial"}, true, error};
+    reads_elsewhere = 0;
+    LineReader reader(platform::InputHandle{}, 7, scripted_read, LineReader::ReadAhead::always);
+    EXPECT_EQ(read_all(reader), (std::vector<std::string>{"one\n", "two\n", "three\n"}));
+    EXPECT_EQ(reader.read_error(), error != 0 ? error : EIO);
+    EXPECT_EQ(reads_elsewhere, 3) << "the three reads after the first full block go ahead";
+  }
+
+  // Not once it is no longer allowed.
+  script = Script{{"one\ntwo", "\nthree\n", "partial"}, false};
+  reads_elsewhere = 0;
+  LineReader reader(platform::InputHandle{}, 7, scripted_read, LineReader::ReadAhead::always);
+  reader.allow_read_ahead(false);
+  EXPECT_EQ(read_all(reader), (std::vector<std::string>{"one\n", "two\n", "three\n", "partial"}));
+  EXPECT_EQ(reads_elsewhere, 0);
 }
 
 // The window is the buffered input up to the first Ctrl-Z, says whether the
@@ -304,6 +349,45 @@ TEST(LineReader, ReadsLargeInputThroughAPipe) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_EQ(status, 0);
+}
+
+// A regular file of several blocks is read ahead where the process may use
+// more than one processor, and gives the lines that reading each block
+// where it is needed gives; a pipe is never read ahead.
+TEST(LineReader, ReadsARegularFileAheadWhereThatPays) {
+  std::string input;
+  for (int i = 0; i < 40000; ++i) {
+    input += "\"PD1:\",\"D" + std::to_string(i % 9) + "/\",\"F" + std::to_string(i) +
+             "\",1,2,3,4,\"" + std::string(static_cast<std::size_t>(i % 50), 'q') +
+             (i % 3 == 0 ? "\"\r\n" : "\"\n");
+  }
+  ASSERT_GT(input.size(), 3 * LineReader::kBlockSize);
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("varlok-read-ahead-" + std::to_string(getpid())))
+          .string();
+  const int file = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(write(file, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_FALSE(platform::background_reads(platform::InputHandle{fds[0]}));
+  EXPECT_EQ(platform::background_reads(platform::InputHandle{file}), platform::background_writes());
+  close(fds[0]);
+  close(fds[1]);
+
+  lseek(file, 0, SEEK_SET);
+  LineReader plain(platform::InputHandle{file});
+  const std::vector<std::string> want = read_all_plain(plain);
+  lseek(file, 0, SEEK_SET);
+  std::vector<std::string> lines;
+  {
+    LineReader reader(platform::InputHandle{file});
+    lines = read_all(reader);
+  }
+  EXPECT_EQ(lines.size(), 40000u);
+  EXPECT_TRUE(lines == want);
+  close(file);
+  unlink(path.c_str());
 }
 
 }  // namespace
