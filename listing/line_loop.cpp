@@ -83,7 +83,11 @@ void list_lines(LineReader& reader, const SelectionPlan& plan, TextOutput& out, 
     const LineReader::Line got = reader.read_line(line);
     if (got.length < 0) break;
     if (!plan.decide(got.text, static_cast<std::size_t>(got.length))) continue;
-    list_record_in_buffer(out, got.text, record, state);
+    if (plan.wide_lanes()) {
+      list_record_in_buffer_wide(out, got.text, record, state);
+    } else {
+      list_record_in_buffer(out, got.text, record, state);
+    }
   }
 }
 
