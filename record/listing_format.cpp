@@ -362,13 +362,13 @@ void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& recor
 }
 
 #if VARLOK_WIDE_MARKS
-// Built for AVX2 as a whole, with everything it calls inlined into it (but
-// the rare steps, which are out of line), so that the wide masks and the
-// rest of the line's work take the wider instructions' encodings.
-[[gnu::target("avx2"), gnu::flatten]] void list_record_in_buffer_wide(TextOutput& out,
-                                                                      const char* line,
-                                                                      IndexRecord& record,
-                                                                      ListingState& state) {
+// Built for AVX2, BMI1 and BMI2 as a whole (wide_lanes_available() asks
+// for all three), with everything it calls inlined into it but the rare
+// steps, which are out of line: the wide masks and the rest of the line's
+// work take the three-operand encodings, and the bit scans of the masks
+// (tzcnt, blsr, shlx) need no test for an empty mask or a shift count in cl.
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_record_in_buffer_wide(
+    TextOutput& out, const char* line, IndexRecord& record, ListingState& state) {
   list_marked<WideMarks>(out, line, record, state);
 }
 #else

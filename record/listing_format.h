@@ -66,8 +66,9 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
 void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
                            ListingState& state);
 // The same, with the marked parse's masks made 32 bytes a step (AVX2,
-// record/marked_lanes.h), for where wide_lanes_available() says the
-// processor has them; in a build without them, list_record_in_buffer.
+// record/marked_lanes.h) and built for AVX2, BMI1 and BMI2, for where
+// wide_lanes_available() says the processor has them; in a build without
+// them, list_record_in_buffer.
 // Both give the same bytes for every line.
 void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
                                 ListingState& state);
