@@ -155,7 +155,12 @@ struct WideNibbles {
 }  // namespace
 
 bool wide_lanes_available() {
-  static const bool available = __builtin_cpu_supports("avx2") != 0;
+  // BMI1 and BMI2 too, which the marked parse's wide form is built for
+  // (record/listing_format.cpp): the processors with AVX2 have them, and
+  // one that lacked them would keep the sixteen-lane forms.
+  static const bool available = __builtin_cpu_supports("avx2") != 0 &&
+                                __builtin_cpu_supports("bmi") != 0 &&
+                                __builtin_cpu_supports("bmi2") != 0;
   return available;
 }
 

@@ -26,8 +26,8 @@
 
 namespace varlok {
 
-// True when this build has the wide forms and this processor runs them:
-// probed once.
+// True when this build has the wide forms and this processor runs them
+// (AVX2, and BMI1 and BMI2 for the marked parse's wide form): probed once.
 bool wide_lanes_available();
 
 // The first p in [from, to) with (*p | bits) == value, or to.

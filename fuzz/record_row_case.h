@@ -17,7 +17,9 @@
 // formatted by format_row and by its plain twin, format_row_plain, which
 // must give the same bytes. The littered buffer is also listed by
 // list_record_in_buffer, the listing's own parse and print of a line, into
-// a third record and a second output, which must hold the same listing.
+// a third record and a second output, which must hold the same listing;
+// where the processor has AVX2, so it is by list_record_in_buffer_wide, the
+// same with the parse's 32-byte masks, into a fourth record and a third.
 //
 // Returns null when the case passes, or the fault found. Used by
 // fuzz/record_row_fuzz.cpp. Tests: tests/fuzz_regressions_test.cpp.
@@ -32,6 +34,7 @@
 #include <string>
 #include <utility>
 
+#include "base/wide_lanes.h"
 #include "fuzz/fuzz_support.h"
 #include "output/text_output.h"
 #include "record/index_record.h"
@@ -154,18 +157,24 @@ struct LitteredBuffer {
 inline const char* run_record_row_case(const std::uint8_t* data, std::size_t size) {
   static MemoryFile sink;
   static MemoryFile listed_sink;
+  static MemoryFile wide_sink;
   sink.clear();
   listed_sink.clear();
+  wide_sink.clear();
+  const bool wide = wide_lanes_available();
   IndexRecord record;
   IndexRecord buffer_record;
   IndexRecord listed_record;
+  IndexRecord wide_record;
   ListingState state;
   ListingState listed_state;
+  ListingState wide_state;
   ReferenceRecord reference;
   ReferenceListing expected;
   {
     TextOutput out(platform::OutputHandle{sink.fd()});
     TextOutput listed(platform::OutputHandle{listed_sink.fd()});
+    TextOutput wide_listed(platform::OutputHandle{wide_sink.fd()});
     std::size_t at = 0;
     for (int n = 0; n < 2 && at <= size; ++n) {
       std::size_t length = 0;
@@ -194,13 +203,22 @@ inline const char* run_record_row_case(const std::uint8_t* data, std::size_t siz
       if (!same_record(listed_record, reference)) {
         return "list_record_in_buffer parses otherwise than the reference parse";
       }
+      if (wide) {
+        list_record_in_buffer_wide(wide_listed, buffer.bytes, wide_record, wide_state);
+        if (!same_record(wide_record, reference)) {
+          return "list_record_in_buffer_wide parses otherwise than the reference parse";
+        }
+      }
       expected.add(reference);
     }
-    if (!out.flush() || !listed.flush()) return "writing the rows failed";
+    if (!out.flush() || !listed.flush() || !wide_listed.flush()) return "writing the rows failed";
   }
   if (sink.contents() != expected.text()) return "print_record differs from the reference layout";
   if (listed_sink.contents() != expected.text()) {
     return "list_record_in_buffer differs from the reference layout";
+  }
+  if (wide && wide_sink.contents() != expected.text()) {
+    return "list_record_in_buffer_wide differs from the reference layout";
   }
   return nullptr;
 }

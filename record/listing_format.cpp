@@ -178,8 +178,9 @@ char* format_row_fast(char* row, const IndexRecord& record) {
 // The row of a record the marked parse has just filled, with what it found:
 // the number columns from the line's digits where they are the value's own,
 // else from the values. Null when a number does not fit its column.
+template <typename Parse>
 [[gnu::always_inline]] inline char* format_marked_row(char* row, const IndexRecord& record,
-                                                      const MarkedParse& parse) {
+                                                      const Parse& parse) {
   word::Word length_column = 0;
   word::Word date_column = 0;
   if (digits_fit_column<kLengthColumns>(parse.length_digits(), parse.length_digit_count()) &&
@@ -245,28 +246,6 @@ bool same_known_text(const char (&a)[kLineBufferSize], std::uint32_t a_length,
   return true;
 }
 
-// The directory key of a usual line (key_length bytes, below
-// kDirectoryKeySize, at key, which has 64 readable bytes) is the one kept in
-// state.
-bool same_key(const char* key, unsigned key_length, const ListingState& state) {
-  static_assert(kDirectoryKeySize == 4 * block::kBlockSize);
-  if (key_length != state.key_length) return false;
-  // The bytes that differ, two blocks at a time: the usual key (two short
-  // texts) takes only the first two.
-  const auto differ = [&](std::size_t at) {
-    const auto low =
-        block::mask_bits(block::load_block(key + at) == block::load_block(state.key + at));
-    const auto high = block::mask_bits(block::load_block(key + at + block::kBlockSize) ==
-                                       block::load_block(state.key + at + block::kBlockSize));
-    return ~(low | high << block::kBlockSize);
-  };
-  constexpr unsigned kPair = 2 * block::kBlockSize;
-  if (key_length <= kPair) {
-    return (differ(0) & ((std::uint64_t{1} << key_length) - 1)) == 0;
-  }
-  return differ(0) == 0 && (differ(kPair) & ((std::uint64_t{1} << (key_length - kPair)) - 1)) == 0;
-}
-
 bool opens_section(const IndexRecord& record, const ListingState& state) {
   return !state.has_directory || !same_text(record.dir_name, state.last_name) ||
          !same_text(record.dir_prefix, state.last_prefix);
@@ -315,7 +294,9 @@ void print_heading(TextOutput& out, const IndexRecord& record) {
 }
 
 // Opens the record's section in state: writes its heading and keeps its texts.
-void open_section(TextOutput& out, const IndexRecord& record, ListingState& state) {
+// Out of line, as the rare step it is, in either form of the listing below.
+[[gnu::noinline]] void open_section(TextOutput& out, const IndexRecord& record,
+                                    ListingState& state) {
   print_heading(out, record);
   state.key_length = 0;
   state.name_length = copy_text(state.last_name, record.dir_name);
@@ -335,18 +316,29 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
   put_row(out, [&record](char* row) { return format_row(row, record); });
 }
 
-void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
-                           ListingState& state) {
-  MarkedParse parse(line, record);
+namespace {
+
+// A line the marked parse does not take.
+[[gnu::noinline]] void list_by_cursor(TextOutput& out, const char* line, IndexRecord& record,
+                                      ListingState& state) {
+  count_path(Path::cursor_parse);
+  parse_record(line, record);
+  print_record(out, record, state);
+}
+
+// list_record_in_buffer with the marked parse's masks made by Marks.
+template <typename Marks>
+[[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
+                                               IndexRecord& record, ListingState& state) {
+  // The record holds the texts of the kept key (the last row's section).
+  BasicMarkedParse<Marks> parse(line, record, state.key, state.key_length);
   if (!parse.run()) {
-    count_path(Path::cursor_parse);
-    parse_record(line, record);
-    print_record(out, record, state);
+    list_by_cursor(out, line, record, state);
     return;
   }
   count_path(Path::marked_parse);
   const unsigned key_length = parse.directory_key_length();
-  if (!same_key(parse.directory_key(), key_length, state)) {
+  if (!parse.same_directory()) {
     const TextLengths lengths = parse.lengths();
     if (!state.has_directory ||
         !same_known_text(record.dir_name, lengths.dir_name, state.last_name, state.name_length) ||
@@ -361,6 +353,30 @@ void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& recor
     return fast_row_or_plain(format_marked_row(row, record, parse), row, record);
   });
 }
+
+}  // namespace
+
+void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
+                           ListingState& state) {
+  list_marked<NarrowMarks>(out, line, record, state);
+}
+
+#if VARLOK_WIDE_MARKS
+// Built for AVX2, BMI1 and BMI2 as a whole (wide_lanes_available() asks
+// for all three), with everything it calls inlined into it but the rare
+// steps, which are out of line: the wide masks and the rest of the line's
+// work take the three-operand encodings, and the bit scans of the masks
+// (tzcnt, blsr, shlx) need no test for an empty mask or a shift count in cl.
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_record_in_buffer_wide(
+    TextOutput& out, const char* line, IndexRecord& record, ListingState& state) {
+  list_marked<WideMarks>(out, line, record, state);
+}
+#else
+void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
+                                ListingState& state) {
+  list_marked<NarrowMarks>(out, line, record, state);
+}
+#endif
 
 char* format_row(char* row, const IndexRecord& record) {
   return fast_row_or_plain(format_row_fast(row, record), row, record);

@@ -60,9 +60,18 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
 // takes, is printed from the lengths that parse found: its section check
 // compares texts of known length and its row is written without looking
 // for the ends of its texts. Any other line takes parse_record and
-// print_record.
+// print_record. record and state are the pair the earlier lines were
+// listed with: a usual line with the directory key state keeps leaves
+// the record's directory texts as they are, since they are the same.
 void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
                            ListingState& state);
+// The same, with the marked parse's masks made 32 bytes a step (AVX2,
+// record/marked_lanes.h) and built for AVX2, BMI1 and BMI2, for where
+// wide_lanes_available() says the processor has them; in a build without
+// them, list_record_in_buffer.
+// Both give the same bytes for every line.
+void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
+                                ListingState& state);
 
 // The longest row: format_row writes at most this many bytes.
 inline constexpr std::size_t kRowSize = 12 + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kLineBufferSize + 1;

@@ -20,6 +20,7 @@
 #include "base/line_buffer.h"
 #include "base/word_scan.h"
 #include "record/index_record.h"
+#include "record/marked_lanes.h"
 
 namespace varlok {
 
@@ -32,18 +33,37 @@ struct TextLengths {
   std::uint32_t description = 0;
 };
 
+// The key_length bytes (below 64) at key and at kept are the same; 64 bytes
+// are readable at each. Two blocks at a time: the usual key (two short
+// texts) takes only the first two.
+inline bool same_directory_key(const char* key, const char* kept, unsigned key_length) {
+  const auto differ = [&](std::size_t at) {
+    const auto low = block::mask_bits(block::load_block(key + at) == block::load_block(kept + at));
+    const auto high = block::mask_bits(block::load_block(key + at + block::kBlockSize) ==
+                                       block::load_block(kept + at + block::kBlockSize));
+    return ~(low | high << block::kBlockSize);
+  };
+  constexpr unsigned kPair = 2 * block::kBlockSize;
+  if (key_length <= kPair) {
+    return (differ(0) & ((std::uint64_t{1} << key_length) - 1)) == 0;
+  }
+  return differ(0) == 0 && (differ(kPair) & ((std::uint64_t{1} << (key_length - kPair)) - 1)) == 0;
+}
+
 // Index of the lowest set bit of bits, or 64 when there is none.
 inline unsigned lowest(std::uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits));
 }
 
 // Every item of the usual line, found from bit masks of three windows of
-// the line and the bytes after it: the first 64 bytes, which must hold the
-// first three texts; 48 bytes from the comma after the file name, which
-// then hold the four numbers; and 64 bytes from the description's first
-// character, which hold its end, or else the blocks after them up to the
-// line's end. The
-// first two windows lie within the first 192 bytes, the last within 256.
+// the line and the bytes after it, made by Marks (marked_lanes.h) sixteen
+// or 32 bytes a step: the first 64 bytes, which must hold the first three
+// texts; 48 bytes (64 for the 32-byte masks) from the comma after the file
+// name, which then hold the four numbers, and of which only the first 37
+// can hold them; and 64 bytes from the description's first character,
+// which hold its end, or else the blocks after them up to the line's end.
+// The first two windows lie within the first 128 bytes, the last within
+// 256.
 //
 // Applies only when the line has the whole form, with numbers of one to
 // eight plain digits and a description that is either closed by a quote or
@@ -53,20 +73,26 @@ inline unsigned lowest(std::uint64_t bits) {
 // them before reaching anything after: when a later step hands the line to
 // the cursor parse, that parse writes those fields again, identically.
 //
+// Given a kept directory key (see directory_key) whose texts the record
+// already holds, a line with that key leaves the record's directory texts
+// as they are rather than copying the same bytes again.
+//
 //   "P","N","F",1,22,7,4444,"d"   quotes at 0 2 4 6 8 10, commas at 11 13
 //                                 16 18 23, quote at 24, "d" ends at 26
-class MarkedParse {
+template <typename Marks>
+class BasicMarkedParse {
  public:
-  MarkedParse(const char* line, IndexRecord& record) : line_(line), record_(record) {}
+  BasicMarkedParse(const char* line, IndexRecord& record) : line_(line), record_(record) {}
+  // kept has 64 readable bytes, of which kept_length (0 for none) are a key.
+  BasicMarkedParse(const char* line, IndexRecord& record, const char* kept, unsigned kept_length)
+      : line_(line), record_(record), kept_key_(kept), kept_key_length_(kept_length) {}
 
   // The first three texts nearly always end within 48 bytes and the numbers
-  // within 32, so each is looked for in those first; only a line where that
-  // fails is looked at again in the whole window, which gives the same
-  // result for a line that fits the shorter one.
-  bool run() {
-    return line_[0] == '"' && (texts<3>() || texts<4>()) && (numbers<2>() || numbers<3>()) &&
-           description();
-  }
+  // within 32, so where a shorter window takes fewer steps (Marks says)
+  // each is looked for in that first; only a line where that fails is
+  // looked at again in the whole window, which gives the same result for a
+  // line that fits the shorter one.
+  bool run() { return line_[0] == '"' && all_texts() && all_numbers() && description(); }
 
   // After a successful run(): the lengths of the texts.
   TextLengths lengths() const {
@@ -76,6 +102,8 @@ class MarkedParse {
   // (both texts of the directory and what frames them), and how many.
   const char* directory_key() const { return line_; }
   unsigned directory_key_length() const { return key_length_; }
+  // True when the line's key is the kept one.
+  bool same_directory() const { return same_directory_; }
   // Where the length's and the date's digits lie in the line, and how many.
   const char* length_digits() const { return numbers_ + comma1_ + 1; }
   unsigned length_digit_count() const { return comma2_ - comma1_ - 1; }
@@ -83,15 +111,20 @@ class MarkedParse {
   unsigned date_digit_count() const { return comma4_ - comma3_ - 1; }
 
  private:
+  bool all_texts() {
+    if (texts<Marks::kTextWindow>()) return true;
+    if constexpr (Marks::kTextWindow < kTextBytes) return texts<kTextBytes>();
+    return false;
+  }
+  bool all_numbers() { return numbers<Marks::kNumberWindow>() || numbers<Marks::kNumberRetry>(); }
+
   // The first three texts: quotes 1 and 2, and 3 and 4, frame the ","
   // between them; quote 5 closes the file name. No NUL may come before it.
-  template <std::size_t Blocks>
+  template <std::size_t Bytes>
   bool texts() {
-    std::uint64_t quotes =
-        block::mark_bits<Blocks>(line_, [](block::Bytes b) { return b == '"'; }) &
-        ~std::uint64_t{1};
-    const std::uint64_t zeros =
-        block::mark_bits<Blocks>(line_, [](block::Bytes b) { return b == 0; });
+    const MarkPair marks = Marks::template texts<Bytes>(line_);
+    std::uint64_t quotes = marks.first & ~std::uint64_t{1};
+    const std::uint64_t zeros = marks.second;
     unsigned quote[6] = {0, 0, 0, 0, 0, 0};
     for (std::size_t i = 1; i < 6; ++i) {
       quote[i] = lowest(quotes);
@@ -106,8 +139,12 @@ class MarkedParse {
     lengths_.dir_prefix = quote[1] - 1;
     lengths_.dir_name = quote[3] - quote[2] - 1;
     lengths_.file_name = quote[5] - quote[4] - 1;
-    block::put_known_text<1>(record_.dir_prefix, line_ + 1, lengths_.dir_prefix);
-    block::put_known_text<2>(record_.dir_name, line_ + quote[2] + 1, lengths_.dir_name);
+    same_directory_ =
+        key_length_ == kept_key_length_ && same_directory_key(line_, kept_key_, key_length_);
+    if (!same_directory_) {
+      block::put_known_text<1>(record_.dir_prefix, line_ + 1, lengths_.dir_prefix);
+      block::put_known_text<2>(record_.dir_name, line_ + quote[2] + 1, lengths_.dir_name);
+    }
     block::put_known_text<1>(record_.file_name, line_ + quote[4] + 1, lengths_.file_name);
     numbers_ = line_ + quote[5] + 1;
     return true;
@@ -120,12 +157,11 @@ class MarkedParse {
   // one to eight digits, all of them inside one word. The commas are kept
   // in registers, not an array: a vector subtraction over such an array
   // waited on the stores just made to it.
-  template <std::size_t Blocks>
+  template <std::size_t Bytes>
   bool numbers() {
-    std::uint64_t commas =
-        block::mark_bits<Blocks>(numbers_, [](block::Bytes b) { return b == ','; });
-    const std::uint64_t digits_or_commas = block::mark_bits<Blocks>(
-        numbers_, [](block::Bytes b) { return ((b >= '0') & (b <= '9')) | (b == ','); });
+    const MarkPair marks = Marks::template numbers<Bytes>(numbers_);
+    std::uint64_t commas = marks.first;
+    const std::uint64_t digits_or_commas = marks.second;
     if ((commas & 1) == 0) return false;
     const auto next_comma = [&commas] {
       commas &= commas - 1;
@@ -176,15 +212,16 @@ class MarkedParse {
   // as four; a longer one is looked for a block at a time up to the line's
   // end, within the 256 bytes, and copied whole.
   bool description() {
-    const auto is_end = [](block::Bytes b) { return (b == '"') | (b == 0); };
-    unsigned length = lowest(block::mark_bits<3>(description_, is_end));
+    unsigned length = lowest(Marks::template ends<Marks::kDescriptionWindow>(description_));
     if (length == 0 && description_[0] != '"') return false;
     if (length < 48) {
       block::put_known_text<3>(record_.description, description_, length);
       lengths_.description = length;
       return true;
     }
-    length = lowest(block::mark_bits<4>(description_, is_end));
+    if constexpr (Marks::kDescriptionWindow < kTextBytes) {
+      length = lowest(Marks::template ends<kTextBytes>(description_));
+    }
     if (length < 64) {
       block::put_known_text<4>(record_.description, description_, length);
       lengths_.description = length;
@@ -196,7 +233,8 @@ class MarkedParse {
     const auto from = static_cast<std::size_t>(description_ - line_) + 64;
     for (std::size_t at = from / block::kBlockSize * block::kBlockSize; at < kLineBufferSize;
          at += block::kBlockSize) {
-      std::uint32_t ends = block::mask_bits(is_end(block::load_block(line_ + at)));
+      const block::Bytes b = block::load_block(line_ + at);
+      std::uint32_t ends = block::mask_bits((b == '"') | (b == 0));
       if (at < from) ends &= ~std::uint32_t{0} << (from - at);
       if (ends != 0) {
         const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(ends));
@@ -210,8 +248,14 @@ class MarkedParse {
     return false;
   }
 
+  // The whole windows of the texts and the description.
+  static constexpr std::size_t kTextBytes = 64;
+
   const char* line_;
   IndexRecord& record_;
+  const char* kept_key_ = nullptr;
+  unsigned kept_key_length_ = 0;
+  bool same_directory_ = false;
   // Set by run() as it goes, each before anything reads it, so left
   // uninitialised: the parse runs for every listed line.
   struct {
@@ -228,6 +272,8 @@ class MarkedParse {
   const char* numbers_;
   const char* description_;
 };
+
+using MarkedParse = BasicMarkedParse<NarrowMarks>;
 
 }  // namespace varlok
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/wide_lanes.h"
 #include "worked_example.h"
 
 namespace varlok {
@@ -35,19 +36,12 @@ std::string rendered(const std::function<void(TextOutput&)>& write_listing) {
   return bytes;
 }
 
-// Parses and prints each line in turn by parse_record and print_record,
-// and again by list_record_in_buffer from a line buffer whose bytes past
-// the line are record-like litter; the two listings must agree.
-std::string listing_of(const std::vector<std::string>& lines) {
-  const std::string plain = rendered([&](TextOutput& out) {
-    IndexRecord record;
-    ListingState state;
-    for (const std::string& line : lines) {
-      parse_record(line.c_str(), record);
-      print_record(out, record, state);
-    }
-  });
-  const std::string listed = rendered([&](TextOutput& out) {
+// Lists each line in turn by list (list_record_in_buffer or its wide
+// form) from a line buffer whose bytes past the line are record-like
+// litter.
+std::string listed_in_buffers(const std::vector<std::string>& lines,
+                              void (*list)(TextOutput&, const char*, IndexRecord&, ListingState&)) {
+  return rendered([&](TextOutput& out) {
     IndexRecord record;
     ListingState state;
     for (const std::string& line : lines) {
@@ -57,10 +51,27 @@ std::string listing_of(const std::vector<std::string>& lines) {
       const std::size_t length = std::min(line.size(), sizeof buffer - 1);
       std::copy_n(line.data(), length, buffer);
       buffer[length] = '\0';
-      list_record_in_buffer(out, buffer, record, state);
+      list(out, buffer, record, state);
     }
   });
-  EXPECT_EQ(listed, plain);
+}
+
+// Parses and prints each line in turn by parse_record and print_record,
+// and again by list_record_in_buffer and, where the processor has AVX2,
+// list_record_in_buffer_wide (listed_in_buffers); the listings must agree.
+std::string listing_of(const std::vector<std::string>& lines) {
+  const std::string plain = rendered([&](TextOutput& out) {
+    IndexRecord record;
+    ListingState state;
+    for (const std::string& line : lines) {
+      parse_record(line.c_str(), record);
+      print_record(out, record, state);
+    }
+  });
+  EXPECT_EQ(listed_in_buffers(lines, list_record_in_buffer), plain);
+  if (wide_lanes_available()) {
+    EXPECT_EQ(listed_in_buffers(lines, list_record_in_buffer_wide), plain);
+  }
   return plain;
 }
 
@@ -191,6 +202,29 @@ TEST(ListingFormat, SectionAcrossLinesOfEitherForm) {
   EXPECT_EQ(listing_of({a, b_other_form, a}),
             heading("P:A/") + f + heading("P:B/") + h + heading("P:A/") + f);
   EXPECT_EQ(listing_of({b_other_form, a, a}), heading("P:B/") + h + heading("P:A/") + f + f);
+}
+
+// A usual line in the section of the row before it leaves the record's
+// directory texts as that row left them; they must still be the line's own
+// where a line of the other form carries them over, and where the key is
+// long enough to be compared in two pairs of blocks.
+TEST(ListingFormat, DirectoryTextsKeptAcrossTheSection) {
+  const std::string a = "\"P:\",\"A/\",\"F\",1,1,7,1,\"\"\n";
+  const std::string f = "F             A       1       1  \n";
+  // Supplies only the prefix: the name, file and numbers carry over.
+  EXPECT_EQ(listing_of({a, a, "\"Q:\"\n", a}),
+            heading("P:A/") + f + f + heading("Q:A/") + f + heading("P:A/") + f);
+  // Keys of 37 bytes, which differ only in their 36th.
+  const std::string common(30, 'd');
+  const auto line = [&](char last, char file) {
+    return "\"P\",\"" + common + last + "\",\"" + file + "\",1,1,7,1,\"\"\n";
+  };
+  const auto row = [](char file) {
+    return file + std::string("             A       1       1  \n");
+  };
+  EXPECT_EQ(listing_of({line('1', 'A'), line('1', 'B'), line('2', 'C'), line('1', 'E')}),
+            heading("P" + common + "1") + row('A') + row('B') + heading("P" + common + "2") +
+                row('C') + heading("P" + common + "1") + row('E'));
 }
 
 // The usual line's number columns are written from its digits where they
