@@ -1,17 +1,27 @@
 // One helper thread with one job slot (see background_thread_posix.h).
 //
 // Each side that goes to sleep sets its flag under the lock and then looks
-// at the job slot once more; the other side changes the slot and then looks
-// at the flag. With both orders sequentially consistent, one of the two
-// sees the other's change, so no wake-up is lost. The one that wakes takes
-// the lock and lets go of it before it signals: the sleeper is then either
-// still to look at the slot or already waiting, and it wakes to a free
-// lock rather than to one the signalling side still holds.
+// at the job slot once more; the other side changes the slot and then reads
+// the flag under the same lock. Either the sleeper took the lock first, and
+// is then waiting when the flag is read, or it takes the lock after, and
+// then sees the slot as changed: no wake-up is lost, on any memory model
+// (a flag read outside the lock, ordered against the slot by atomics alone,
+// lost wake-ups under an emulated aarch64). The signal follows the unlock,
+// so that the sleeper wakes to a free lock rather than to one the
+// signalling side still holds.
 #ifndef _WIN32
 
 #include "platform/background_thread_posix.h"
 
 namespace varlok::platform {
+
+// Whether the other side sleeps, read under the lock (see above).
+bool BackgroundThread::asleep(const std::atomic<bool>& flag) {
+  pthread_mutex_lock(&lock_);
+  const bool sleeping = flag.load();
+  pthread_mutex_unlock(&lock_);
+  return sleeping;
+}
 
 void* BackgroundThread::run_jobs(void* self) {
   static_cast<BackgroundThread*>(self)->run_jobs();
@@ -33,11 +43,7 @@ void BackgroundThread::run_jobs() {
     }
     job->run(job);
     job_.store(nullptr);  // the job is the caller's again: not touched after this
-    if (caller_asleep_.load()) {
-      pthread_mutex_lock(&lock_);
-      pthread_mutex_unlock(&lock_);
-      pthread_cond_signal(&job_done_);
-    }
+    if (asleep(caller_asleep_)) pthread_cond_signal(&job_done_);
   }
 }
 
@@ -60,11 +66,7 @@ void BackgroundThread::hand_over(BackgroundJob* job) {
     running_ = true;
   }
   job_.store(job);
-  if (helper_asleep_.load()) {
-    pthread_mutex_lock(&lock_);
-    pthread_mutex_unlock(&lock_);
-    pthread_cond_signal(&job_came_);
-  }
+  if (asleep(helper_asleep_)) pthread_cond_signal(&job_came_);
 }
 
 void BackgroundThread::stop() {

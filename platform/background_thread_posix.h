@@ -7,7 +7,8 @@
 // The hand-over costs no system call while both sides are busy: the job in
 // flight is an atomic pointer, and each side sleeps on the mutex and
 // condition variable only when it has to wait, with a flag that tells the
-// other side to wake it. A writer that keeps up with the caller thus costs
+// other side to wake it; the flag is read under the lock, which is then
+// free (taken by no one else) unless the other side is going to sleep. A writer that keeps up with the caller thus costs
 // one wake-up and one sleep per job, and a caller that never waits on it
 // costs nothing more.
 //
@@ -50,6 +51,7 @@ class BackgroundThread {
 
  private:
   static void* run_jobs(void* self);
+  bool asleep(const std::atomic<bool>& flag);
   void run_jobs();
 
   pthread_mutex_t lock_ = PTHREAD_MUTEX_INITIALIZER;
