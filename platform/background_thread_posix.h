@@ -8,9 +8,10 @@
 // flight is an atomic pointer, and each side sleeps on the mutex and
 // condition variable only when it has to wait, with a flag that tells the
 // other side to wake it; the flag is read under the lock, which is then
-// free (taken by no one else) unless the other side is going to sleep. A writer that keeps up with the caller thus costs
-// one wake-up and one sleep per job, and a caller that never waits on it
-// costs nothing more.
+// free (taken by no one else) unless the other side is going to sleep. A
+// writer that keeps up with the caller thus costs one wake-up and one
+// sleep per job, and a caller that never waits on it one uncontended lock
+// a job more.
 //
 // The state is plain pthread objects with static initialisers and lock-free
 // atomics, so nothing is destroyed at process exit while the thread may
