@@ -85,6 +85,12 @@ rm -f "$verdicts"
 
 echo "== build (bench preset)" >&2
 (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench -j "$(nproc)" >/dev/null)
+# The commit the timed build was made from, read now: the page is written at
+# the end, and the checkout may have moved on while the run went on.
+built_commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "not a git checkout")
+# The page and the plot are this run's own output, not changes to the code.
+[[ -n $(git -C "$root" status --porcelain -- . ":!docs/performance.md" ":!docs/perf-scaling.png" 2>/dev/null) ]] &&
+  built_commit+=", with uncommitted changes"
 build=$root/build/bench
 varlok=$build/varlok
 gen=$build/bench/gen_index
@@ -912,10 +918,7 @@ write_performance_report() {
   local awk_version commit size_list
   size_list="$(printf '%s, ' "${sizes[@]:0:${#sizes[@]}-1}" | sed 's/, $//') and ${sizes[-1]}"
   awk_version=$("$awk_bin" -W version 2>/dev/null | head -1 || "$awk_bin" --version | head -1)
-  commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "not a git checkout")
-  # The page and the plot are this run's own output, not changes to the code.
-  [[ -n $(git -C "$root" status --porcelain -- . ":!${page#"$root"/}" ":!${plot#"$root"/}" 2>/dev/null) ]] &&
-    commit+=", with uncommitted changes"
+  commit=$built_commit
   cat <<PAGE
 # Performance
 
