@@ -54,8 +54,8 @@ void derive_program_facts() {
   bool only_closures = facts.recognisable;
   for (std::size_t i = 0; i < count && only_closures; ++i) {
     const unsigned char op = program[offsets[i]];
-    only_closures = op == OP_CLOSURE || op == OP_GROUP_BEGIN || op == OP_GROUP_END ||
-                    (op == OP_BOL && i == 0);
+    only_closures =
+        op == OP_CLOSURE || op == OP_GROUP_BEGIN || op == OP_GROUP_END || (op == OP_BOL && i == 0);
   }
   facts.matches_any_character = only_closures && program[0] != OP_BOL;
   facts.matches_any_subject = only_closures && program[0] == OP_BOL;

@@ -107,9 +107,9 @@ TEST_F(SelectionPlanTest, DecisionsAreTheRules) {
                                "Z",
                                "",
                                "\r"};
-  for (const char* pattern : {"zip", "ZIP", "Z", "\\(Z\\)\\1", "\\<zip\\>", "[\xE1]", "ip$", ".*",
-                              "^zip", "^Z", "^\\(z\\)i", "^", "x*", "^a*", "\\(x*\\)y*",
-                              "x*$", "x*\\<"}) {
+  for (const char* pattern :
+       {"zip", "ZIP", "Z", "\\(Z\\)\\1", "\\<zip\\>", "[\xE1]", "ip$", ".*", "^zip", "^Z",
+        "^\\(z\\)i", "^", "x*", "^a*", "\\(x*\\)y*", "x*$", "x*\\<"}) {
     for (bool fold : {false, true}) {
       const SelectionPlan plan = prepare(pattern, fold);
       for (const std::string& line : lines) {
