@@ -26,6 +26,7 @@ enum class Path : std::uint8_t {
   literal_compared,   // literal candidates compared whole (16 bytes or fewer)
   literal_automaton,  // literal candidates read by the literal's automaton
   literal_decided,    // candidate lines decided by the literal's search
+  empty_match,        // candidate lines decided by an empty match at their start
   recogniser,         // candidate lines decided by the recogniser
   backtracker,        // candidate lines decided by re_exec
   marked_parse,       // record parse from quote and comma masks

@@ -166,6 +166,12 @@ struct ProgramFacts {
   bool valid = false;
   bool has_back_reference = false;
   bool recognisable = false;  // the recogniser decides the program
+  // A recognisable program of closures and group marks alone matches the
+  // empty string at any subject's first character, so every subject with
+  // one; led by OP_BOL as well, which is tried once at the first position,
+  // every subject, an empty one included.
+  bool matches_any_character = false;
+  bool matches_any_subject = false;
   RequiredLiteral literal;
   // At the offset of an OP_BACKREF: 1 when its group's OP_GROUP_END stands
   // after it, so that the group is still open where the reference runs.

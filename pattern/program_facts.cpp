@@ -3,6 +3,8 @@
 //
 //   "x\(a*\)\1"  ->  valid, a back reference after OP_GROUP_END 1 (not in
 //                    an open group), literal "x", no recogniser
+//   ".*"         ->  recognisable, matches at any subject's first character
+//   "^x*"        ->  recognisable, matches any subject
 //
 // Tests: tests/pattern/program_facts_test.cpp.
 #include <cstddef>
@@ -49,6 +51,14 @@ void derive_program_facts() {
 
   facts.recognisable = facts.valid && !facts.has_back_reference && program[0] != OP_END &&
                        build_recogniser_tables(program, recogniser_byte_map, facts.recogniser);
+  bool only_closures = facts.recognisable;
+  for (std::size_t i = 0; i < count && only_closures; ++i) {
+    const unsigned char op = program[offsets[i]];
+    only_closures =
+        op == OP_CLOSURE || op == OP_GROUP_BEGIN || op == OP_GROUP_END || (op == OP_BOL && i == 0);
+  }
+  facts.matches_any_character = only_closures && program[0] != OP_BOL;
+  facts.matches_any_subject = only_closures && program[0] == OP_BOL;
   facts.start_pairs = facts.recognisable ? derive_start_pairs(facts.recogniser) : StartPairs{};
   facts.required_bytes =
       facts.recognisable ? derive_required_bytes(facts.recogniser) : RequiredBytes{};

@@ -8,7 +8,8 @@
 //   "[A-Z][A-Z]*[#%]"  required bytes # and %, recogniser
 //   "\(a\)\1"          literal "a",     backtracker
 //   "^\"PD2:"          literal "\"PD2:", prefix
-//   ".*"               every line,      recogniser
+//   ".*"               every line,      any character
+//   "^"                every line,      any line
 //
 // Tests: tests/selection/selection_plan_test.cpp.
 #include "selection/selection_plan.h"
@@ -88,7 +89,11 @@ SelectionPlan plan_selection(bool fold) {
   // A program that is its literal is decided by the literal's own search
   // in the line, whatever its length, and one that is "^" and its literal
   // by a compare at the line's start.
-  if (literal.length > 0 && program_is_its_literal(pattern_program)) {
+  if (facts.matches_any_character) {
+    plan.decider_ = SelectionPlan::Decider::any_character;
+  } else if (facts.matches_any_subject) {
+    plan.decider_ = SelectionPlan::Decider::any_line;
+  } else if (literal.length > 0 && program_is_its_literal(pattern_program)) {
     plan.decider_ = SelectionPlan::Decider::literal;
   } else if (literal.length > 0 && program_is_its_literal(pattern_program, true)) {
     plan.decider_ = SelectionPlan::Decider::prefix;
@@ -154,7 +159,7 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
   return begin;
 }
 
-bool SelectionPlan::decide(const char* line, std::size_t length) const {
+bool SelectionPlan::search(const char* line, std::size_t length) const {
   if (decider_ == Decider::literal) {
     count_path(Path::literal_decided);
     // The search ends at the line's first NUL, as every search does.

@@ -27,6 +27,9 @@
 //                holds it (the finder's own search, on the line);
 //   prefix       a program that is "^" and its literal: the line starts
 //                with it (the finder's compare, at the line's start);
+//   any_character  a program that matches the empty string at the start of
+//                any subject with a character (".*"): the line is not empty;
+//   any_line     such a program led by "^" ("^", "^x*"): every line;
 //   recogniser   every other program without a back reference (pattern/recogniser.h),
 //                reading the line through the fold map under -i;
 //   backtracker  re_exec, on the line itself, or under -i on a folded copy.
@@ -44,6 +47,7 @@
 #include <cstdint>
 
 #include "base/byte_runs.h"
+#include "base/path_counters.h"
 #include "base/wide_lanes.h"
 #include "selection/byte_finder.h"
 #include "selection/literal_finder.h"
@@ -61,13 +65,32 @@ class SelectionPlan {
     start_pairs,
     required_bytes
   };
-  enum class Decider : std::uint8_t { literal, prefix, recogniser, backtracker };
+  enum class Decider : std::uint8_t {
+    literal,
+    prefix,
+    any_character,
+    any_line,
+    recogniser,
+    backtracker
+  };
 
   // The start of the first candidate in [begin, end), or end (see above).
   const char* next_candidate(const char* begin, const char* end, bool carriage_returns) const;
   // True when the line (length bytes, NUL bytes included, and its
-  // terminator) is selected.
-  bool decide(const char* line, std::size_t length) const;
+  // terminator) is selected. The two deciders that read no more than the
+  // line's first byte are answered here, inline in the line loop, since
+  // they take every line of a full listing.
+  bool decide(const char* line, std::size_t length) const {
+    if (decider_ == Decider::any_character) {
+      count_path(Path::empty_match);
+      return line[0] != '\0';
+    }
+    if (decider_ == Decider::any_line) {
+      count_path(Path::empty_match);
+      return true;
+    }
+    return search(line, length);
+  }
 
   // False when every line is a candidate: the loop then need not ask.
   bool passes_lines_over() const { return finder_ != Finder::every_line; }
@@ -79,6 +102,8 @@ class SelectionPlan {
 
  private:
   friend SelectionPlan plan_selection(bool fold);
+  // decide() for the deciders that read the line.
+  bool search(const char* line, std::size_t length) const;
 
   bool fold_ = false;
   Finder finder_ = Finder::every_line;

@@ -56,8 +56,15 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
       {"[A-Z][A-Z]*[#%]", false, F::required_bytes, D::recogniser},
       {"[a-z]*[xq]", true, F::required_bytes, D::recogniser},
       {".*[aeiou]", false, F::every_line, D::recogniser},  // vowels stand in every line
-      {".*", false, F::every_line, D::recogniser},
-      {"[^,]*", false, F::every_line, D::recogniser},
+      // A match of nothing at the first character of every line that has one.
+      {".*", false, F::every_line, D::any_character},
+      {"[^,]*", false, F::every_line, D::any_character},
+      {"\\(x*\\)y*", true, F::every_line, D::any_character},
+      {"^", false, F::every_line, D::any_line},  // an empty line too
+      {"^.*", true, F::every_line, D::any_line},
+      {"x*^", false, F::one_byte, D::recogniser},  // "^" not first is a literal
+      {"x*\\<", false, F::every_line, D::recogniser},
+      {"x*$", false, F::every_line, D::recogniser},
       {"\\(a\\)\\1", false, F::one_byte, D::backtracker},
       {"\\(ZI\\)P\\1", false, F::literal, D::backtracker},
       {"\\(.\\)\\1", false, F::every_line, D::backtracker},
@@ -97,9 +104,12 @@ TEST_F(SelectionPlanTest, DecisionsAreTheRules) {
                                std::string("\0ZIP\n", 5),
                                "\n",
                                "zIPPED\n",
-                               "Z"};
-  for (const char* pattern : {"zip", "ZIP", "Z", "\\(Z\\)\\1", "\\<zip\\>", "[\xE1]", "ip$", ".*",
-                              "^zip", "^Z", "^\\(z\\)i", "^", "x*", "^a*"}) {
+                               "Z",
+                               "",
+                               "\r"};
+  for (const char* pattern :
+       {"zip", "ZIP", "Z", "\\(Z\\)\\1", "\\<zip\\>", "[\xE1]", "ip$", ".*", "^zip", "^Z",
+        "^\\(z\\)i", "^", "x*", "^a*", "\\(x*\\)y*", "x*$", "x*\\<"}) {
     for (bool fold : {false, true}) {
       const SelectionPlan plan = prepare(pattern, fold);
       for (const std::string& line : lines) {
