@@ -42,6 +42,13 @@ inline void store_block(char* p, Bytes b) {
   std::memcpy(p, &b, kBlockSize);
 }
 
+// Byte c in every lane.
+inline Bytes splat(unsigned char c) {
+  Bytes b;
+  std::memset(&b, c, kBlockSize);
+  return b;
+}
+
 // Bit i set when byte i of marks (each 0 or -1) is set: the word-arithmetic
 // form, for processors without a vector move-mask instruction.
 inline std::uint32_t mask_bits_by_words(Bytes marks) {

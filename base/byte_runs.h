@@ -17,8 +17,6 @@
 #ifndef VARLOK_BASE_BYTE_RUNS_H
 #define VARLOK_BASE_BYTE_RUNS_H
 
-#include <cstring>
-
 #include "base/byte_block.h"
 
 namespace varlok {
@@ -32,28 +30,21 @@ struct ByteRuns {
   block::Bytes last[kRuns];   // and its last value, less 128
 };
 
-// Every lane of the block b.
-inline block::Bytes all_lanes(unsigned char b) {
-  block::Bytes lanes;
-  std::memset(&lanes, b, sizeof lanes);
-  return lanes;
-}
-
 // Sets the mask and case bit that every run of the set is tested with.
 inline void set_run_form(ByteRuns& runs, unsigned char mask, unsigned char case_bit) {
-  runs.mask = all_lanes(mask);
-  runs.case_bit = all_lanes(case_bit);
+  runs.mask = block::splat(mask);
+  runs.case_bit = block::splat(case_bit);
 }
 
 // Makes run i the values low (at least 1) to last.
 inline void set_run(ByteRuns& runs, unsigned i, unsigned low, unsigned last) {
-  runs.below[i] = all_lanes(static_cast<unsigned char>((low - 1) ^ 0x80u));
-  runs.last[i] = all_lanes(static_cast<unsigned char>(last ^ 0x80u));
+  runs.below[i] = block::splat(static_cast<unsigned char>((low - 1) ^ 0x80u));
+  runs.last[i] = block::splat(static_cast<unsigned char>(last ^ 0x80u));
 }
 
 // Each of the sixteen bytes from p that is in the set, as a set lane (-1).
 inline block::Bytes lanes_in_runs(const ByteRuns& runs, const char* p) {
-  const block::Bytes v = ((block::load_block(p) & runs.mask) | runs.case_bit) ^ all_lanes(0x80);
+  const block::Bytes v = ((block::load_block(p) & runs.mask) | runs.case_bit) ^ block::splat(0x80);
   block::Bytes in{};
   for (unsigned i = 0; i < runs.count; ++i) {
     in |= (v > runs.below[i]) & ~(v > runs.last[i]);

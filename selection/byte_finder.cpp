@@ -63,10 +63,8 @@ const char* ByteFinder::find(const char* begin, const char* end, bool carriage_r
     while (at != end && !counts(at)) at = find_masked_byte_wide(at + 1, end, free_bits_, value_);
     return at;
   }
-  block::Bytes bits;
-  block::Bytes value;
-  std::memset(&bits, free_bits_, sizeof bits);
-  std::memset(&value, value_, sizeof value);
+  const block::Bytes bits = block::splat(free_bits_);
+  const block::Bytes value = block::splat(value_);
   const auto hits_in = [&](const char* at) {
     return std::uint64_t{block::mask_bits((block::load_block(at) | bits) == value)};
   };

@@ -75,12 +75,6 @@ std::size_t neighbour_for_carriage_returns(const RequiredLiteral& literal, std::
 // costs at most its length there; a longer one is read by the automaton.
 constexpr std::size_t kComparedWhole = 16;
 
-block::Bytes splat(unsigned char c) {
-  block::Bytes b;
-  std::memset(&b, c, sizeof b);
-  return b;
-}
-
 }  // namespace
 
 bool literal_can_occur(const RequiredLiteral& literal, bool fold) {
@@ -144,8 +138,8 @@ LiteralFinder::ByteTest LiteralFinder::byte_test(std::size_t index, bool or_carr
 }
 
 block::Bytes LiteralFinder::keys_of(block::Bytes raw) const {
-  if (fold_) raw |= (raw >= splat('A')) & (raw <= splat('Z')) & splat(0x20);
-  return raw | splat(free_bits_);
+  if (fold_) raw |= (raw >= block::splat('A')) & (raw <= block::splat('Z')) & block::splat(0x20);
+  return raw | block::splat(free_bits_);
 }
 
 template <bool CarriageReturns>
@@ -195,7 +189,7 @@ const char* LiteralFinder::run_automaton(const char*& from, const char* past,
     // of its own bytes costs a step per block.
     if (state != 0 && length_ - state >= block::kBlockSize && end - at >= kStep) {
       const block::Bytes raw = block::load_block(at);
-      const bool plain = !CarriageReturns || block::mask_bits(raw == splat('\r')) == 0;
+      const bool plain = !CarriageReturns || block::mask_bits(raw == block::splat('\r')) == 0;
       const block::Bytes want = block::load_block(reinterpret_cast<const char*>(keys_ + state));
       if (plain && block::mask_bits(keys_of(raw) == want) == 0xFFFF) {
         state += block::kBlockSize;
@@ -244,10 +238,10 @@ LiteralFinder::Resume LiteralFinder::read_from(const char* at, const char* past,
 template <bool CarriageReturns, bool Bits>
 inline LiteralFinder::Hits LiteralFinder::next_hits(const char* from, const char* to) const {
   const ByteTest& pair = CarriageReturns ? carriage_return_pair_ : exact_pair_;
-  const block::Bytes needle_bits = splat(needle_test_.bits);
-  const block::Bytes needle = splat(needle_test_.value);
-  const block::Bytes pair_bits = splat(pair.bits);
-  const block::Bytes pair_byte = splat(pair.value);
+  const block::Bytes needle_bits = block::splat(needle_test_.bits);
+  const block::Bytes needle = block::splat(needle_test_.value);
+  const block::Bytes pair_bits = block::splat(pair.bits);
+  const block::Bytes pair_byte = block::splat(pair.value);
   const std::ptrdiff_t offset = pair.offset;
   const auto hits_in = [&](const char* at) {
     block::Bytes here = block::load_block(at);
