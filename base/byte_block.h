@@ -1,6 +1,7 @@
-// Sixteen bytes at a time for the line reader, the record parser and the
-// row printer: where the newlines, quotes, commas or NULs of up to 64 bytes
-// lie, as a bit mask, and copies of a text whose length is already known.
+// Sixteen bytes at a time for the line reader, the record parser, the row
+// printer and the literal finder: where the newlines, quotes, commas or
+// NULs of up to 64 bytes lie, as a bit mask, copies of a text whose length
+// is already known, and the positions that pass a test of two bytes.
 // Written with the compilers' vector extension, which g++ and clang lower
 // to the target's vector unit (SSE2, NEON) or to plain words; only the step
 // from a byte mask to a bit mask names an instruction, SSE2's pmovmskb, and
@@ -125,6 +126,57 @@ inline void put_known_text(char (&field)[FieldSize], const char* from, std::size
   for (std::size_t i = 0; i <= length; i += kBlockSize) {
     store_block(field + i, load_block(from + i) & bytes_below(length, i));
   }
+}
+
+// A test of two bytes at each position p: (p[0] | first_bits) ==
+// first_value and (p[second_offset] | second_bits) == second_value.
+struct PairTest {
+  std::ptrdiff_t second_offset;
+  unsigned char first_bits;
+  unsigned char first_value;
+  unsigned char second_bits;
+  unsigned char second_value;
+};
+
+// A group of positions and those of them that pass a pair test, as bits.
+struct PairHits {
+  const char* from;
+  std::uint64_t bits;
+  std::ptrdiff_t span;  // positions from from that were tested
+};
+
+// The first group of 16 or 64 positions from from on, all below to, where
+// some position passes the test: its start, the passing positions as bits
+// and its span. No bits, with from at the first untested position, when
+// fewer than 16 positions are left. Every load lies in [from, to) and in
+// that range moved by the test's offset. Bits: the bytes have bits to set
+// before the compare (without, each compare is two instructions fewer).
+template <bool Bits>
+inline PairHits pair_hits(const char* from, const char* to, const PairTest& test) {
+  const Bytes first_bits = splat(test.first_bits);
+  const Bytes first = splat(test.first_value);
+  const Bytes second_bits = splat(test.second_bits);
+  const Bytes second = splat(test.second_value);
+  const auto hits_in = [&](const char* at) {
+    Bytes here = load_block(at);
+    Bytes there = load_block(at + test.second_offset);
+    if constexpr (Bits) {
+      here |= first_bits;
+      there |= second_bits;
+    }
+    return std::uint64_t{mask_bits((here == first) & (there == second))};
+  };
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(kBlockSize);
+  for (; to - from >= 4 * kStep; from += 4 * kStep) {
+    const std::uint64_t hits = hits_in(from) | hits_in(from + kStep) << 16 |
+                               hits_in(from + 2 * kStep) << 32 | hits_in(from + 3 * kStep) << 48;
+    if (hits != 0) return {from, hits, 4 * kStep};
+  }
+  for (; to - from >= kStep; from += kStep) {
+    const std::uint64_t hits = hits_in(from);
+    if (hits != 0) return {from, hits, kStep};
+  }
+  return {from, 0, 0};
 }
 
 }  // namespace varlok::block

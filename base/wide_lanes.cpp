@@ -88,7 +88,8 @@ template <bool Bits>
 // pair_hits_wide for the test's form: 128 positions a step, one branch
 // for the four vectors, then 64 and 32.
 template <bool Bits>
-[[gnu::target("avx2")]] PairHits pair_hits(const char* from, const char* to, const WidePair& pair) {
+[[gnu::target("avx2")]] block::PairHits pair_hits(const char* from, const char* to,
+                                                  const WidePair& pair) {
   for (; to - from >= 4 * kWide; from += 4 * kWide) {
     const __m256i a = pair_marks<Bits>(from, pair);
     const __m256i b = pair_marks<Bits>(from + kWide, pair);
@@ -211,8 +212,8 @@ bool wide_lanes_available() {
   return from;
 }
 
-[[gnu::target("avx2")]] PairHits pair_hits_wide(const char* from, const char* to,
-                                                const PairTest& test) {
+[[gnu::target("avx2")]] block::PairHits pair_hits_wide(const char* from, const char* to,
+                                                       const block::PairTest& test) {
   const WidePair pair{splat_wide(test.first_bits), splat_wide(test.first_value),
                       splat_wide(test.second_bits), splat_wide(test.second_value),
                       test.second_offset};
@@ -281,7 +282,8 @@ const char* find_masked_byte_wide(const char* from, const char* to, unsigned cha
   return from;
 }
 
-PairHits pair_hits_wide(const char* from, const char* /*to*/, const PairTest& /*test*/) {
+block::PairHits pair_hits_wide(const char* from, const char* /*to*/,
+                               const block::PairTest& /*test*/) {
   return {from, 0, 0};
 }
 

@@ -34,28 +34,11 @@ bool wide_lanes_available();
 const char* find_masked_byte_wide(const char* from, const char* to, unsigned char bits,
                                   unsigned char value);
 
-// A test of two bytes at each position p: (p[0] | first_bits) ==
-// first_value and (p[second_offset] | second_bits) == second_value.
-struct PairTest {
-  std::ptrdiff_t second_offset;
-  unsigned char first_bits;
-  unsigned char first_value;
-  unsigned char second_bits;
-  unsigned char second_value;
-};
-
-// A group of positions and those of them that pass a pair test, as bits.
-struct PairHits {
-  const char* from;
-  std::uint64_t bits;
-  std::ptrdiff_t span;  // positions from from that were tested
-};
-
 // The first group of 32 or 64 positions from from on, all below to, where
 // some position passes the test: its start, the passing positions as bits
 // and its span. No bits, with from at the first untested position, when
 // fewer than 32 positions are left.
-PairHits pair_hits_wide(const char* from, const char* to, const PairTest& test);
+block::PairHits pair_hits_wide(const char* from, const char* to, const block::PairTest& test);
 
 // The bytes the runs hold (as in_runs tests them, byte 0 included) as two
 // tables looked up by a byte's low and high four bits: b is held when

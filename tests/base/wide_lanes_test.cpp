@@ -77,11 +77,11 @@ TEST_F(WideLanesTest, MaskedByteIsTheFirstThatMatches) {
 // Every position of a stretch, group after group and then the few that are
 // left, with the partner before the needle, after it, or far after it.
 TEST_F(WideLanesTest, PairHitsAreEveryPassingPosition) {
-  const PairTest tests[] = {{1, 0x20, 'z', 0x20, 'i'},
-                            {-1, 0, 'P', 0x20, 'i'},
-                            {5, 0, 'E', 0, '"'},
-                            {-3, 0x80, 0x80 | 'X', 0, '.'}};
-  for (const PairTest& test : tests) {
+  const block::PairTest tests[] = {{1, 0x20, 'z', 0x20, 'i'},
+                                   {-1, 0, 'P', 0x20, 'i'},
+                                   {5, 0, 'E', 0, '"'},
+                                   {-3, 0x80, 0x80 | 'X', 0, '.'}};
+  for (const block::PairTest& test : tests) {
     const std::size_t before =
         test.second_offset < 0 ? static_cast<std::size_t>(-test.second_offset) : 0;
     const std::size_t after =
@@ -104,7 +104,7 @@ TEST_F(WideLanesTest, PairHitsAreEveryPassingPosition) {
       const char* from = base + before;
       const char* const to = base + text.size() - after;
       for (;;) {
-        const PairHits hits = pair_hits_wide(from, to, test);
+        const block::PairHits hits = pair_hits_wide(from, to, test);
         ASSERT_GE(hits.from, from);
         if (hits.bits == 0) {
           ASSERT_LT(to - hits.from, 32) << "size " << text.size();
