@@ -1,4 +1,4 @@
-// The builder of byte runs (see byte_runs.h).
+// The scans of byte runs and their builder (see byte_runs.h).
 //
 //   {'a', 'c', 'e', 0xE1} with most_runs 2: exact form a, c, e, 0xE1 (four
 //   runs); low seven bits a, c, e (three); joined to a..c, e
@@ -20,6 +20,23 @@ const char* find_in_runs(const ByteRuns& runs, const char* from, const char* to)
   }
   while (from != to && !in_runs(runs, static_cast<unsigned char>(*from))) ++from;
   return from;
+}
+
+const char* find_run_pair(const ByteRuns& first, const ByteRuns& second, const char* from,
+                          const char* to) {
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
+  for (; to - from > kStep; from += kStep) {
+    const std::uint32_t both =
+        block::mask_bits(lanes_in_runs(first, from) & lanes_in_runs(second, from + 1));
+    if (both != 0) return from + std::countr_zero(both);
+  }
+  for (; to - from >= 2; ++from) {
+    if (in_runs(first, static_cast<unsigned char>(from[0])) &&
+        in_runs(second, static_cast<unsigned char>(from[1]))) {
+      return from;
+    }
+  }
+  return to;
 }
 
 bool hold_as_runs(const bool (&set)[256], unsigned most_runs, unsigned most_values,

@@ -66,6 +66,12 @@ inline bool in_runs(const ByteRuns& runs, unsigned char c) {
 // [from, to).
 const char* find_in_runs(const ByteRuns& runs, const char* from, const char* to);
 
+// The first p in [from, to - 1) with p[0] in first and p[1] in second, or
+// to; sixteen positions at a time, then a pair at a time. Reads only bytes
+// in [from, to).
+const char* find_run_pair(const ByteRuns& first, const ByteRuns& second, const char* from,
+                          const char* to);
+
 // Holds a superset of set in runs: the runs of its bytes as they are, of
 // their low seven bits, or of those with the case bit set too, whichever
 // needs the fewest, the more exact form first; while there are more than

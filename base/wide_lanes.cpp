@@ -21,24 +21,6 @@
 
 namespace varlok {
 
-namespace {
-
-// The first place from which a byte of first is followed by one of second,
-// a pair at a time: the wide scan's last positions, and the whole scan in
-// a build without the wide forms.
-const char* find_run_pair_bytewise(const ByteRuns& first, const ByteRuns& second, const char* from,
-                                   const char* to) {
-  for (; to - from >= 2; ++from) {
-    if (in_runs(first, static_cast<unsigned char>(from[0])) &&
-        in_runs(second, static_cast<unsigned char>(from[1]))) {
-      return from;
-    }
-  }
-  return to;
-}
-
-}  // namespace
-
 #if VARLOK_WIDE_LANES
 
 namespace {
@@ -265,7 +247,7 @@ bool wide_lanes_available() {
         bits_of(_mm256_and_si256(lanes_in(wide_first, from), lanes_in(wide_second, from + 1)));
     if (both != 0) return from + std::countr_zero(both);
   }
-  return find_run_pair_bytewise(first, second, from, to);
+  return find_run_pair(first, second, from, to);
 }
 
 #else
@@ -295,7 +277,7 @@ const char* find_in_runs_wide(const ByteRuns& runs, const NibbleTables& /*tables
 const char* find_run_pair_wide(const ByteRuns& first, const NibbleTables& /*first_tables*/,
                                const ByteRuns& second, const NibbleTables& /*second_tables*/,
                                const char* from, const char* to) {
-  return find_run_pair_bytewise(first, second, from, to);
+  return find_run_pair(first, second, from, to);
 }
 
 #endif
