@@ -49,47 +49,56 @@ constexpr std::ptrdiff_t kWide = 32;
   return _mm256_cmpeq_epi8(_mm256_or_si256(load_wide(p), bits), want);
 }
 
-// A pair test in 32 lanes.
+// The masked-byte test in 32 lanes: each byte that equals want once bits
+// are set, as a set lane.
+struct WideMaskedByte {
+  __m256i bits, want;
+  [[gnu::target("avx2")]] __m256i operator()(const char* p) const {
+    return masked_equal(p, bits, want);
+  }
+};
+
+// A pair test in 32 lanes: each position from p that passes it, as a set
+// lane; with Bits, each byte has its bits set before the compare.
+template <bool Bits>
 struct WidePair {
   __m256i first_bits, first, second_bits, second;
   std::ptrdiff_t offset;
+  [[gnu::target("avx2")]] __m256i operator()(const char* p) const {
+    if constexpr (Bits) {
+      return _mm256_and_si256(masked_equal(p, first_bits, first),
+                              masked_equal(p + offset, second_bits, second));
+    }
+    return _mm256_and_si256(_mm256_cmpeq_epi8(load_wide(p), first),
+                            _mm256_cmpeq_epi8(load_wide(p + offset), second));
+  }
 };
 
-// Each of the 32 positions from p that passes the test, as a set lane;
-// with Bits, each byte has its bits set before the compare.
-template <bool Bits>
-[[gnu::target("avx2")]] inline __m256i pair_marks(const char* p, const WidePair& pair) {
-  if constexpr (Bits) {
-    return _mm256_and_si256(masked_equal(p, pair.first_bits, pair.first),
-                            masked_equal(p + pair.offset, pair.second_bits, pair.second));
-  }
-  return _mm256_and_si256(_mm256_cmpeq_epi8(load_wide(p), pair.first),
-                          _mm256_cmpeq_epi8(load_wide(p + pair.offset), pair.second));
-}
-
-// pair_hits_wide for the test's form: 128 positions a step, one branch
-// for the four vectors, then 64 and 32.
-template <bool Bits>
-[[gnu::target("avx2")]] block::PairHits pair_hits(const char* from, const char* to,
-                                                  const WidePair& pair) {
+// The first group of 32 or 64 positions from from on, below to, where
+// marks (32 lanes from a position) sets a lane: 128 positions a step, one
+// branch for the four vectors, then 64 and 32. No bits, with from at the
+// first untested position, when fewer than 32 are left.
+template <typename Marks>
+[[gnu::target("avx2")]] inline block::PairHits first_marked(const char* from, const char* to,
+                                                            const Marks& marks) {
   for (; to - from >= 4 * kWide; from += 4 * kWide) {
-    const __m256i a = pair_marks<Bits>(from, pair);
-    const __m256i b = pair_marks<Bits>(from + kWide, pair);
-    const __m256i c = pair_marks<Bits>(from + 2 * kWide, pair);
-    const __m256i d = pair_marks<Bits>(from + 3 * kWide, pair);
+    const __m256i a = marks(from);
+    const __m256i b = marks(from + kWide);
+    const __m256i c = marks(from + 2 * kWide);
+    const __m256i d = marks(from + 3 * kWide);
     if (none(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) continue;
     const std::uint64_t low = bits_of(a) | bits_of(b) << 32;
     if (low != 0) return {from, low, 2 * kWide};
     return {from + 2 * kWide, bits_of(c) | bits_of(d) << 32, 2 * kWide};
   }
   for (; to - from >= 2 * kWide; from += 2 * kWide) {
-    const __m256i low = pair_marks<Bits>(from, pair);
-    const __m256i high = pair_marks<Bits>(from + kWide, pair);
+    const __m256i low = marks(from);
+    const __m256i high = marks(from + kWide);
     if (none(_mm256_or_si256(low, high))) continue;
     return {from, bits_of(low) | bits_of(high) << 32, 2 * kWide};
   }
   if (to - from >= kWide) {
-    const std::uint64_t found = bits_of(pair_marks<Bits>(from, pair));
+    const std::uint64_t found = bits_of(marks(from));
     if (found != 0) return {from, found, kWide};
     from += kWide;
   }
@@ -167,42 +176,28 @@ bool wide_lanes_available() {
 
 [[gnu::target("avx2")]] const char* find_masked_byte_wide(const char* from, const char* to,
                                                           unsigned char bits, unsigned char value) {
-  const __m256i set = splat_wide(bits);
-  const __m256i want = splat_wide(value);
-  for (; to - from >= 4 * kWide; from += 4 * kWide) {
-    const __m256i a = masked_equal(from, set, want);
-    const __m256i b = masked_equal(from + kWide, set, want);
-    const __m256i c = masked_equal(from + 2 * kWide, set, want);
-    const __m256i d = masked_equal(from + 3 * kWide, set, want);
-    if (none(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) continue;
-    const std::uint64_t low = bits_of(a) | bits_of(b) << 32;
-    if (low != 0) return from + std::countr_zero(low);
-    return from + 2 * kWide + std::countr_zero(bits_of(c) | bits_of(d) << 32);
-  }
-  for (; to - from >= 2 * kWide; from += 2 * kWide) {
-    const __m256i low = masked_equal(from, set, want);
-    const __m256i high = masked_equal(from + kWide, set, want);
-    if (none(_mm256_or_si256(low, high))) continue;
-    return from + std::countr_zero(bits_of(low) | bits_of(high) << 32);
-  }
-  if (to - from >= kWide) {
-    const std::uint64_t found = bits_of(masked_equal(from, set, want));
-    if (found != 0) return from + std::countr_zero(found);
-    from += kWide;
-  }
+  const block::PairHits hits =
+      first_marked(from, to, WideMaskedByte{splat_wide(bits), splat_wide(value)});
+  if (hits.bits != 0) return hits.from + std::countr_zero(hits.bits);
+  from = hits.from;
   while (from != to && (static_cast<unsigned char>(*from) | bits) != value) ++from;
   return from;
 }
 
 [[gnu::target("avx2")]] block::PairHits pair_hits_wide(const char* from, const char* to,
                                                        const block::PairTest& test) {
-  const WidePair pair{splat_wide(test.first_bits), splat_wide(test.first_value),
-                      splat_wide(test.second_bits), splat_wide(test.second_value),
-                      test.second_offset};
+  const __m256i first_bits = splat_wide(test.first_bits);
+  const __m256i first = splat_wide(test.first_value);
+  const __m256i second_bits = splat_wide(test.second_bits);
+  const __m256i second = splat_wide(test.second_value);
   // Without bits to set, each compare takes its bytes from memory: a
   // quarter fewer instructions a step.
-  if (test.first_bits == 0 && test.second_bits == 0) return pair_hits<false>(from, to, pair);
-  return pair_hits<true>(from, to, pair);
+  if (test.first_bits == 0 && test.second_bits == 0) {
+    return first_marked(
+        from, to, WidePair<false>{first_bits, first, second_bits, second, test.second_offset});
+  }
+  return first_marked(from, to,
+                      WidePair<true>{first_bits, first, second_bits, second, test.second_offset});
 }
 
 [[gnu::target("avx2")]] const char* find_in_runs_wide(const ByteRuns& runs,
