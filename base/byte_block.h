@@ -138,34 +138,20 @@ struct PairTest {
   unsigned char second_value;
 };
 
-// A group of positions and those of them that pass a pair test, as bits.
-struct PairHits {
+// A group of positions and those of them that pass a test, as bits.
+struct Hits {
   const char* from;
   std::uint64_t bits;
   std::ptrdiff_t span;  // positions from from that were tested
 };
 
 // The first group of 16 or 64 positions from from on, all below to, where
-// some position passes the test: its start, the passing positions as bits
-// and its span. No bits, with from at the first untested position, when
-// fewer than 16 positions are left. Every load lies in [from, to) and in
-// that range moved by the test's offset. Bits: the bytes have bits to set
-// before the compare (without, each compare is two instructions fewer).
-template <bool Bits>
-inline PairHits pair_hits(const char* from, const char* to, const PairTest& test) {
-  const Bytes first_bits = splat(test.first_bits);
-  const Bytes first = splat(test.first_value);
-  const Bytes second_bits = splat(test.second_bits);
-  const Bytes second = splat(test.second_value);
-  const auto hits_in = [&](const char* at) {
-    Bytes here = load_block(at);
-    Bytes there = load_block(at + test.second_offset);
-    if constexpr (Bits) {
-      here |= first_bits;
-      there |= second_bits;
-    }
-    return std::uint64_t{mask_bits((here == first) & (there == second))};
-  };
+// marks (sixteen lanes from a position) sets a lane: its start, the marked
+// positions as bits and its span. No bits, with from at the first untested
+// position, when fewer than 16 positions are left.
+template <typename Marks>
+inline Hits first_marked(const char* from, const char* to, Marks marks) {
+  const auto hits_in = [&](const char* at) { return std::uint64_t{mask_bits(marks(at))}; };
   constexpr auto kStep = static_cast<std::ptrdiff_t>(kBlockSize);
   for (; to - from >= 4 * kStep; from += 4 * kStep) {
     const std::uint64_t hits = hits_in(from) | hits_in(from + kStep) << 16 |
@@ -177,6 +163,27 @@ inline PairHits pair_hits(const char* from, const char* to, const PairTest& test
     if (hits != 0) return {from, hits, kStep};
   }
   return {from, 0, 0};
+}
+
+// first_marked for the positions that pass the test. Every load lies in
+// [from, to) and in that range moved by the test's offset. Bits: the bytes
+// have bits to set before the compare (without, each compare is two
+// instructions fewer).
+template <bool Bits>
+inline Hits pair_hits(const char* from, const char* to, const PairTest& test) {
+  const Bytes first_bits = splat(test.first_bits);
+  const Bytes first = splat(test.first_value);
+  const Bytes second_bits = splat(test.second_bits);
+  const Bytes second = splat(test.second_value);
+  return first_marked(from, to, [&](const char* at) {
+    Bytes here = load_block(at);
+    Bytes there = load_block(at + test.second_offset);
+    if constexpr (Bits) {
+      here |= first_bits;
+      there |= second_bits;
+    }
+    return (here == first) & (there == second);
+  });
 }
 
 }  // namespace varlok::block

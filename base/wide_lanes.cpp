@@ -79,8 +79,8 @@ struct WidePair {
 // branch for the four vectors, then 64 and 32. No bits, with from at the
 // first untested position, when fewer than 32 are left.
 template <typename Marks>
-[[gnu::target("avx2")]] inline block::PairHits first_marked(const char* from, const char* to,
-                                                            const Marks& marks) {
+[[gnu::target("avx2")]] inline block::Hits first_marked(const char* from, const char* to,
+                                                        const Marks& marks) {
   for (; to - from >= 4 * kWide; from += 4 * kWide) {
     const __m256i a = marks(from);
     const __m256i b = marks(from + kWide);
@@ -176,7 +176,7 @@ bool wide_lanes_available() {
 
 [[gnu::target("avx2")]] const char* find_masked_byte_wide(const char* from, const char* to,
                                                           unsigned char bits, unsigned char value) {
-  const block::PairHits hits =
+  const block::Hits hits =
       first_marked(from, to, WideMaskedByte{splat_wide(bits), splat_wide(value)});
   if (hits.bits != 0) return hits.from + std::countr_zero(hits.bits);
   from = hits.from;
@@ -184,8 +184,8 @@ bool wide_lanes_available() {
   return from;
 }
 
-[[gnu::target("avx2")]] block::PairHits pair_hits_wide(const char* from, const char* to,
-                                                       const block::PairTest& test) {
+[[gnu::target("avx2")]] block::Hits pair_hits_wide(const char* from, const char* to,
+                                                   const block::PairTest& test) {
   const __m256i first_bits = splat_wide(test.first_bits);
   const __m256i first = splat_wide(test.first_value);
   const __m256i second_bits = splat_wide(test.second_bits);
@@ -259,8 +259,7 @@ const char* find_masked_byte_wide(const char* from, const char* to, unsigned cha
   return from;
 }
 
-block::PairHits pair_hits_wide(const char* from, const char* /*to*/,
-                               const block::PairTest& /*test*/) {
+block::Hits pair_hits_wide(const char* from, const char* /*to*/, const block::PairTest& /*test*/) {
   return {from, 0, 0};
 }
 

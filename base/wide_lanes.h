@@ -38,7 +38,7 @@ const char* find_masked_byte_wide(const char* from, const char* to, unsigned cha
 // some position passes the test: its start, the passing positions as bits
 // and its span. No bits, with from at the first untested position, when
 // fewer than 32 positions are left.
-block::PairHits pair_hits_wide(const char* from, const char* to, const block::PairTest& test);
+block::Hits pair_hits_wide(const char* from, const char* to, const block::PairTest& test);
 
 // The bytes the runs hold (as in_runs tests them, byte 0 included) as two
 // tables looked up by a byte's low and high four bits: b is held when

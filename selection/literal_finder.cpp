@@ -244,7 +244,7 @@ const char* LiteralFinder::search(const char* begin, const char* end) const {
   const char* from = begin + needle_;
   for (;;) {
     const block::PairTest& test = CarriageReturns ? carriage_return_pair_ : exact_pair_;
-    block::PairHits hits_at{from, 0, 0};
+    block::Hits hits_at{from, 0, 0};
     if constexpr (Wide) hits_at = pair_hits_wide(from, to, test);
     if (hits_at.bits == 0) hits_at = block::pair_hits<Bits>(hits_at.from, to, test);
     if (hits_at.bits == 0) {

@@ -104,7 +104,7 @@ TEST_F(WideLanesTest, PairHitsAreEveryPassingPosition) {
       const char* from = base + before;
       const char* const to = base + text.size() - after;
       for (;;) {
-        const block::PairHits hits = pair_hits_wide(from, to, test);
+        const block::Hits hits = pair_hits_wide(from, to, test);
         ASSERT_GE(hits.from, from);
         if (hits.bits == 0) {
           ASSERT_LT(to - hits.from, 32) << "size " << text.size();
