@@ -25,23 +25,6 @@ bool is_small(unsigned char c) {
   return c >= 'a' && c <= 'z';
 }
 
-// How often a byte stands in an index line, roughly: lower is rarer. The
-// quotes, commas, digits and blanks of every record come first, then the
-// common letters; under fold a letter is found in either case.
-int commonness(unsigned char c, bool fold) {
-  if (c == '"' || c == ',') return 100;
-  if (c == ' ' || c == '\n') return 90;
-  if (c >= '0' && c <= '9') return 70;
-  if (c == '.' || c == '/' || c == ':') return 60;
-  const auto letter = static_cast<unsigned char>(fold_char(static_cast<char>(c)));
-  if (is_small(letter)) {
-    const bool rare = std::strchr("jkqvwxyz", letter) != nullptr;
-    const bool common = std::strchr("eaiorstn", letter) != nullptr;
-    return (rare ? 20 : common ? 50 : 35) + (fold ? 10 : 0);
-  }
-  return c >= 128 ? 5 : 15;
-}
-
 // The byte the block search tests beside the needle: under fold the one
 // next to it (after it when there is one), else the rarest other one that
 // differs from it, so that the pair agrees on few positions.
@@ -76,6 +59,20 @@ std::size_t neighbour_for_carriage_returns(const RequiredLiteral& literal, std::
 constexpr std::size_t kComparedWhole = 16;
 
 }  // namespace
+
+int commonness(unsigned char c, bool fold) {
+  if (c == '"' || c == ',') return 100;
+  if (c == ' ' || c == '\t' || c == '\n') return 90;
+  if (c >= '0' && c <= '9') return 70;
+  if (c == '.' || c == '/' || c == ':') return 60;
+  const auto letter = static_cast<unsigned char>(fold_char(static_cast<char>(c)));
+  if (is_small(letter)) {
+    const bool rare = std::strchr("jkqvwxyz", letter) != nullptr;
+    const bool common = std::strchr("eaiorstn", letter) != nullptr;
+    return (rare ? 20 : common ? 50 : 35) + (fold ? 10 : 0);
+  }
+  return c >= 128 ? 5 : 15;
+}
 
 bool literal_can_occur(const RequiredLiteral& literal, bool fold) {
   for (std::size_t i = 0; i < literal.length; ++i) {

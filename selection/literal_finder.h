@@ -45,6 +45,12 @@
 
 namespace varlok {
 
+// How often a byte stands in an index line, roughly: lower is rarer, and
+// 20 or less is rare. The quotes, commas, blanks and digits of every record
+// come first, then the common letters; under fold a letter is found in
+// either case.
+int commonness(unsigned char c, bool fold);
+
 // False when no line can hold the literal: a line holds no carriage return,
 // a newline only as its last byte, and under fold no capital letter.
 bool literal_can_occur(const RequiredLiteral& literal, bool fold);

@@ -14,7 +14,6 @@
 #include "selection/selection_plan.h"
 
 #include <array>
-#include <cstring>
 
 #include "base/find_byte.h"
 #include "base/path_counters.h"
@@ -37,22 +36,12 @@ constexpr auto kFoldMap = [] {
   return map;
 }();
 
-// True for a byte that few index lines hold: none of the quotes, commas,
-// blanks, digits and separators of every record, and of the letters only
-// the rare ones, in either case (file names are in capitals).
-bool rare_in_index(unsigned char c) {
-  if (c >= 128) return true;
-  const char folded = fold_char(static_cast<char>(c));
-  if (folded >= 'a' && folded <= 'z') return std::strchr("jkqvwxyz", folded) != nullptr;
-  return std::strchr("\", \t\n./:0123456789", c) == nullptr;
-}
-
 // True when every byte the runs hold is rare in an index, so that a search
 // for them passes over most lines.
 bool rare_in_index(const ByteRuns& runs) {
   for (unsigned b = 1; b < 256; ++b) {
     if (in_runs(runs, static_cast<unsigned char>(b)) &&
-        !rare_in_index(static_cast<unsigned char>(b))) {
+        commonness(static_cast<unsigned char>(b), false) > 20) {
       return false;
     }
   }
