@@ -145,7 +145,7 @@ const char* LiteralFinder::occurrence_at(const char* needle, const char* begin,
   const auto same = [this](const char* at, std::size_t i) {
     return key(static_cast<unsigned char>(*at)) == keys_[i];
   };
-  if (!CarriageReturns) {
+  if constexpr (!CarriageReturns) {
     const char* const start = needle - needle_;
     for (std::size_t i = 0; i < length_; ++i) {
       if (!same(start + i, i)) return nullptr;
@@ -157,7 +157,7 @@ const char* LiteralFinder::occurrence_at(const char* needle, const char* begin,
     do {
       if (at == begin) return nullptr;
       --at;
-    } while (CarriageReturns && *at == '\r');
+    } while (*at == '\r');
     if (!same(at, i)) return nullptr;
   }
   const char* const start = at;
@@ -165,7 +165,7 @@ const char* LiteralFinder::occurrence_at(const char* needle, const char* begin,
   for (std::size_t i = needle_ + 1; i < length_; ++i) {
     do {
       if (++at == end) return nullptr;
-    } while (CarriageReturns && *at == '\r');
+    } while (*at == '\r');
     if (!same(at, i)) return nullptr;
   }
   return start;
