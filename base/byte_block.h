@@ -150,7 +150,7 @@ struct Hits {
 // positions as bits and its span. No bits, with from at the first untested
 // position, when fewer than 16 positions are left.
 template <typename Marks>
-inline Hits first_marked(const char* from, const char* to, Marks marks) {
+[[gnu::always_inline]] inline Hits first_marked(const char* from, const char* to, Marks marks) {
   const auto hits_in = [&](const char* at) { return std::uint64_t{mask_bits(marks(at))}; };
   constexpr auto kStep = static_cast<std::ptrdiff_t>(kBlockSize);
   for (; to - from >= 4 * kStep; from += 4 * kStep) {
@@ -170,7 +170,8 @@ inline Hits first_marked(const char* from, const char* to, Marks marks) {
 // have bits to set before the compare (without, each compare is two
 // instructions fewer).
 template <bool Bits>
-inline Hits pair_hits(const char* from, const char* to, const PairTest& test) {
+[[gnu::always_inline]] inline Hits pair_hits(const char* from, const char* to,
+                                             const PairTest& test) {
   const Bytes first_bits = splat(test.first_bits);
   const Bytes first = splat(test.first_value);
   const Bytes second_bits = splat(test.second_bits);

@@ -63,11 +63,12 @@ const char* ByteFinder::find(const char* begin, const char* end, bool carriage_r
     while (at != end && !counts(at)) at = find_masked_byte_wide(at + 1, end, free_bits_, value_);
     return at;
   }
+  const block::Bytes bits = block::splat(free_bits_);
+  const block::Bytes value = block::splat(value_);
   const char* at = begin;
   for (;;) {
-    const block::Hits group = block::first_marked(at, end, [this](const char* p) {
-      return (block::load_block(p) | block::splat(free_bits_)) == block::splat(value_);
-    });
+    const block::Hits group = block::first_marked(
+        at, end, [&](const char* p) { return (block::load_block(p) | bits) == value; });
     at = group.from;
     if (group.bits == 0) break;
     for (std::uint64_t hits = group.bits; hits != 0; hits &= hits - 1) {
