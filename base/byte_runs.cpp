@@ -87,7 +87,8 @@ bool hold_as_runs(const bool (&set)[256], unsigned most_runs, unsigned most_valu
   unsigned values = 0;
   for (unsigned i = 0; i < form.count; ++i) values += form.found[i].last - form.found[i].low + 1;
   if (form.count == 0 || values > most_values) return false;
-  set_run_form(runs, form.mask, form.case_bit);
+  runs.mask = block::splat(form.mask);
+  runs.case_bit = block::splat(form.case_bit);
   for (unsigned i = 0; i < form.count; ++i) set_run(runs, i, form.found[i].low, form.found[i].last);
   runs.count = static_cast<unsigned char>(form.count);
   return true;

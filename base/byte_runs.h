@@ -30,12 +30,6 @@ struct ByteRuns {
   block::Bytes last[kRuns];   // and its last value, less 128
 };
 
-// Sets the mask and case bit that every run of the set is tested with.
-inline void set_run_form(ByteRuns& runs, unsigned char mask, unsigned char case_bit) {
-  runs.mask = block::splat(mask);
-  runs.case_bit = block::splat(case_bit);
-}
-
 // Makes run i the values low (at least 1) to last.
 inline void set_run(ByteRuns& runs, unsigned i, unsigned low, unsigned last) {
   runs.below[i] = block::splat(static_cast<unsigned char>((low - 1) ^ 0x80u));
