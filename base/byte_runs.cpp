@@ -94,4 +94,32 @@ bool hold_as_runs(const bool (&set)[256], unsigned most_runs, unsigned most_valu
   return true;
 }
 
+NibbleTables nibble_tables(const ByteRuns& runs) {
+  NibbleTables tables;
+  // The low halves held with each high half, as sixteen bits.
+  std::uint16_t lows[16] = {};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (runs.count != 0 && in_runs(runs, static_cast<unsigned char>(b))) {
+      lows[b >> 4] = static_cast<std::uint16_t>(lows[b >> 4] | 1u << (b & 15));
+    }
+  }
+  std::uint16_t groups[8] = {};
+  unsigned count = 0;
+  for (unsigned high = 0; high < 16; ++high) {
+    if (lows[high] == 0) continue;
+    unsigned group = 0;
+    while (group < count && groups[group] != lows[high]) ++group;
+    if (group == count) {
+      if (count == 8) return NibbleTables{};
+      groups[count++] = lows[high];
+    }
+    tables.high[high] = static_cast<unsigned char>(1u << group);
+    for (unsigned low = 0; low < 16; ++low) {
+      if ((lows[high] >> low & 1) != 0) tables.low[low] |= tables.high[high];
+    }
+  }
+  tables.held = true;
+  return tables;
+}
+
 }  // namespace varlok

@@ -21,6 +21,20 @@
 
 namespace varlok {
 
+// The bytes a set of runs holds (as in_runs tests them, byte 0 included)
+// as two tables looked up by a byte's low and high four bits, for the
+// 32-lane scans (base/wide_lanes.h): b is held when low[b & 15] &
+// high[b >> 4] is not 0. The high halves with the same set of low halves
+// form a group, and each group has a bit; held is false when there are
+// more than eight groups, and the runs are then tested.
+//
+//   {'Q', 'X', 'Z'}: high[5] 1, low[1] = low[8] = low[10] 1, all else 0
+struct NibbleTables {
+  bool held = false;
+  unsigned char low[16] = {};
+  unsigned char high[16] = {};
+};
+
 struct ByteRuns {
   static constexpr unsigned kRuns = 8;  // the most runs a set is held in
   unsigned char count;                  // 0: the set is not held here
@@ -28,6 +42,7 @@ struct ByteRuns {
   block::Bytes case_bit;
   block::Bytes below[kRuns];  // each run's first value less one, less 128
   block::Bytes last[kRuns];   // and its last value, less 128
+  NibbleTables tables;        // the same set, where nibble_tables has filled them
 };
 
 // Makes run i the values low (at least 1) to last.
@@ -66,7 +81,10 @@ const char* find_in_runs(const ByteRuns& runs, const char* from, const char* to)
 const char* find_run_pair(const ByteRuns& first, const ByteRuns& second, const char* from,
                           const char* to);
 
-// Holds a superset of set in runs: the runs of its bytes as they are, of
+// The nibble tables of the runs as they are now.
+NibbleTables nibble_tables(const ByteRuns& runs);
+
+// Holds a superset of set in runs (their tables not filled): the runs of its bytes as they are, of
 // their low seven bits, or of those with the case bit set too, whichever
 // needs the fewest, the more exact form first; while there are more than
 // most_runs (at most kRuns), the two nearest each other are joined. The

@@ -200,11 +200,10 @@ bool wide_lanes_available() {
                       WidePair<true>{first_bits, first, second_bits, second, test.second_offset});
 }
 
-[[gnu::target("avx2")]] const char* find_in_runs_wide(const ByteRuns& runs,
-                                                      const NibbleTables& tables, const char* from,
+[[gnu::target("avx2")]] const char* find_in_runs_wide(const ByteRuns& runs, const char* from,
                                                       const char* to) {
-  if (tables.held) {
-    const WideNibbles wide = widen(tables);
+  if (runs.tables.held) {
+    const WideNibbles wide = widen(runs.tables);
     for (; to - from >= kWide; from += kWide) {
       const std::uint64_t in = ~bits_of(lanes_out(wide, from)) & 0xFFFFFFFFu;
       if (in != 0) return from + std::countr_zero(in);
@@ -220,13 +219,11 @@ bool wide_lanes_available() {
 }
 
 [[gnu::target("avx2")]] const char* find_run_pair_wide(const ByteRuns& first,
-                                                       const NibbleTables& first_tables,
-                                                       const ByteRuns& second,
-                                                       const NibbleTables& second_tables,
-                                                       const char* from, const char* to) {
-  if (first_tables.held && second_tables.held) {
-    const WideNibbles wide_first = widen(first_tables);
-    const WideNibbles wide_second = widen(second_tables);
+                                                       const ByteRuns& second, const char* from,
+                                                       const char* to) {
+  if (first.tables.held && second.tables.held) {
+    const WideNibbles wide_first = widen(first.tables);
+    const WideNibbles wide_second = widen(second.tables);
     for (; to - from > kWide; from += kWide) {
       // A position is out when either byte is.
       const __m256i out =
@@ -263,45 +260,15 @@ block::Hits pair_hits_wide(const char* from, const char* /*to*/, const block::Pa
   return {from, 0, 0};
 }
 
-const char* find_in_runs_wide(const ByteRuns& runs, const NibbleTables& /*tables*/,
-                              const char* from, const char* to) {
+const char* find_in_runs_wide(const ByteRuns& runs, const char* from, const char* to) {
   return find_in_runs(runs, from, to);
 }
 
-const char* find_run_pair_wide(const ByteRuns& first, const NibbleTables& /*first_tables*/,
-                               const ByteRuns& second, const NibbleTables& /*second_tables*/,
-                               const char* from, const char* to) {
+const char* find_run_pair_wide(const ByteRuns& first, const ByteRuns& second, const char* from,
+                               const char* to) {
   return find_run_pair(first, second, from, to);
 }
 
 #endif
-
-NibbleTables nibble_tables(const ByteRuns& runs) {
-  NibbleTables tables;
-  // The low halves held with each high half, as sixteen bits.
-  std::uint16_t lows[16] = {};
-  for (unsigned b = 0; b < 256; ++b) {
-    if (runs.count != 0 && in_runs(runs, static_cast<unsigned char>(b))) {
-      lows[b >> 4] = static_cast<std::uint16_t>(lows[b >> 4] | 1u << (b & 15));
-    }
-  }
-  std::uint16_t groups[8] = {};
-  unsigned count = 0;
-  for (unsigned high = 0; high < 16; ++high) {
-    if (lows[high] == 0) continue;
-    unsigned group = 0;
-    while (group < count && groups[group] != lows[high]) ++group;
-    if (group == count) {
-      if (count == 8) return NibbleTables{};
-      groups[count++] = lows[high];
-    }
-    tables.high[high] = static_cast<unsigned char>(1u << group);
-    for (unsigned low = 0; low < 16; ++low) {
-      if ((lows[high] >> low & 1) != 0) tables.low[low] |= tables.high[high];
-    }
-  }
-  tables.held = true;
-  return tables;
-}
 
 }  // namespace varlok

@@ -40,30 +40,14 @@ const char* find_masked_byte_wide(const char* from, const char* to, unsigned cha
 // fewer than 32 positions are left.
 block::Hits pair_hits_wide(const char* from, const char* to, const block::PairTest& test);
 
-// The bytes the runs hold (as in_runs tests them, byte 0 included) as two
-// tables looked up by a byte's low and high four bits: b is held when
-// low[b & 15] & high[b >> 4] is not 0. The high halves with the same set
-// of low halves form a group, and each group has a bit; held is false when
-// there are more than eight groups, and the runs are then tested.
-//
-//   {'Q', 'X', 'Z'}: high[5] 1, low[1] = low[8] = low[10] 1, all else 0
-struct NibbleTables {
-  bool held = false;
-  unsigned char low[16] = {};
-  unsigned char high[16] = {};
-};
-NibbleTables nibble_tables(const ByteRuns& runs);
-
-// The first position of [from, to) whose byte is in the runs, or to; the
-// tables are those of the runs.
-const char* find_in_runs_wide(const ByteRuns& runs, const NibbleTables& tables, const char* from,
-                              const char* to);
+// The first position of [from, to) whose byte is in the runs, or to: by
+// the runs' nibble tables where they are held, else run by run.
+const char* find_in_runs_wide(const ByteRuns& runs, const char* from, const char* to);
 
 // The first p in [from, to - 1) with p[0] in first and p[1] in second, or
 // to. Reads only bytes in [from, to).
-const char* find_run_pair_wide(const ByteRuns& first, const NibbleTables& first_tables,
-                               const ByteRuns& second, const NibbleTables& second_tables,
-                               const char* from, const char* to);
+const char* find_run_pair_wide(const ByteRuns& first, const ByteRuns& second, const char* from,
+                               const char* to);
 
 }  // namespace varlok
 

@@ -110,7 +110,7 @@ SelectionPlan plan_selection(bool fold) {
     // A set the first byte is taken from is no rarer than the start pairs.
     plan.finder_ = SelectionPlan::Finder::required_bytes;
     plan.required_bytes_ = facts.required_bytes.runs;
-    plan.required_tables_ = nibble_tables(plan.required_bytes_);
+    plan.required_bytes_.tables = nibble_tables(plan.required_bytes_);
   } else if (facts.start_pairs.active) {
     plan.finder_ = SelectionPlan::Finder::start_pairs;
     plan.start_pair_finder_ = StartPairFinder(facts.start_pairs);
@@ -137,7 +137,7 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
     case Finder::start_pairs:
       return start_pair_finder_.find(begin, end, carriage_returns);
     case Finder::required_bytes:
-      return wide_lanes_ ? find_in_runs_wide(required_bytes_, required_tables_, begin, end)
+      return wide_lanes_ ? find_in_runs_wide(required_bytes_, begin, end)
                          : find_in_runs(required_bytes_, begin, end);
   }
   return begin;
