@@ -26,13 +26,8 @@ StartPairFinder::StartPairFinder(const StartPairs& pairs) : pairs_(pairs) {
 }
 
 const char* StartPairFinder::find(const char* begin, const char* end, bool carriage_returns) const {
-  if (!carriage_returns) return find_pair(pairs_, begin, end);
-  if (!past_carriage_returns_.active) return begin;
-  return find_pair(past_carriage_returns_, begin, end);
-}
-
-const char* StartPairFinder::find_pair(const StartPairs& pairs, const char* begin,
-                                       const char* end) const {
+  const StartPairs& pairs = carriage_returns ? past_carriage_returns_ : pairs_;
+  if (!pairs.active) return begin;
   if (wide_) return find_run_pair_wide(pairs.first, pairs.second, begin, end);
   return find_start_pair(pairs, begin, end);
 }

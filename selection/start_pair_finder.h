@@ -38,8 +38,6 @@ class StartPairFinder {
   // when the second set has no run left for it.
   StartPairs past_carriage_returns_{};
   bool wide_ = false;
-
-  const char* find_pair(const StartPairs& pairs, const char* begin, const char* end) const;
 };
 
 }  // namespace varlok
