@@ -1,6 +1,7 @@
-// Sixteen bytes at a time for the line reader, the record parser and the
-// row printer: where the newlines, quotes, commas or NULs of up to 64 bytes
-// lie, as a bit mask, and copies of a text whose length is already known.
+// Sixteen bytes at a time for the line reader, the record parser, the row
+// printer and the literal finder: where the newlines, quotes, commas or
+// NULs of up to 64 bytes lie, as a bit mask, copies of a text whose length
+// is already known, and the positions that pass a test of two bytes.
 // Written with the compilers' vector extension, which g++ and clang lower
 // to the target's vector unit (SSE2, NEON) or to plain words; only the step
 // from a byte mask to a bit mask names an instruction, SSE2's pmovmskb, and
@@ -40,6 +41,13 @@ inline Bytes load_block(const char* p) {
 
 inline void store_block(char* p, Bytes b) {
   std::memcpy(p, &b, kBlockSize);
+}
+
+// Byte c in every lane.
+inline Bytes splat(unsigned char c) {
+  Bytes b;
+  std::memset(&b, c, kBlockSize);
+  return b;
 }
 
 // Bit i set when byte i of marks (each 0 or -1) is set: the word-arithmetic
@@ -118,6 +126,65 @@ inline void put_known_text(char (&field)[FieldSize], const char* from, std::size
   for (std::size_t i = 0; i <= length; i += kBlockSize) {
     store_block(field + i, load_block(from + i) & bytes_below(length, i));
   }
+}
+
+// A test of two bytes at each position p: (p[0] | first_bits) ==
+// first_value and (p[second_offset] | second_bits) == second_value.
+struct PairTest {
+  std::ptrdiff_t second_offset;
+  unsigned char first_bits;
+  unsigned char first_value;
+  unsigned char second_bits;
+  unsigned char second_value;
+};
+
+// A group of positions and those of them that pass a test, as bits.
+struct Hits {
+  const char* from;
+  std::uint64_t bits;
+  std::ptrdiff_t span;  // positions from from that were tested
+};
+
+// The first group of 16 or 64 positions from from on, all below to, where
+// marks (sixteen lanes from a position) sets a lane: its start, the marked
+// positions as bits and its span. No bits, with from at the first untested
+// position, when fewer than 16 positions are left.
+template <typename Marks>
+[[gnu::always_inline]] inline Hits first_marked(const char* from, const char* to, Marks marks) {
+  const auto hits_in = [&](const char* at) { return std::uint64_t{mask_bits(marks(at))}; };
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(kBlockSize);
+  for (; to - from >= 4 * kStep; from += 4 * kStep) {
+    const std::uint64_t hits = hits_in(from) | hits_in(from + kStep) << 16 |
+                               hits_in(from + 2 * kStep) << 32 | hits_in(from + 3 * kStep) << 48;
+    if (hits != 0) return {from, hits, 4 * kStep};
+  }
+  for (; to - from >= kStep; from += kStep) {
+    const std::uint64_t hits = hits_in(from);
+    if (hits != 0) return {from, hits, kStep};
+  }
+  return {from, 0, 0};
+}
+
+// first_marked for the positions that pass the test. Every load lies in
+// [from, to) and in that range moved by the test's offset. Bits: the bytes
+// have bits to set before the compare (without, each compare is two
+// instructions fewer).
+template <bool Bits>
+[[gnu::always_inline]] inline Hits pair_hits(const char* from, const char* to,
+                                             const PairTest& test) {
+  const Bytes first_bits = splat(test.first_bits);
+  const Bytes first = splat(test.first_value);
+  const Bytes second_bits = splat(test.second_bits);
+  const Bytes second = splat(test.second_value);
+  return first_marked(from, to, [&](const char* at) {
+    Bytes here = load_block(at);
+    Bytes there = load_block(at + test.second_offset);
+    if constexpr (Bits) {
+      here |= first_bits;
+      there |= second_bits;
+    }
+    return (here == first) & (there == second);
+  });
 }
 
 }  // namespace varlok::block

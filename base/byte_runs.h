@@ -17,11 +17,23 @@
 #ifndef VARLOK_BASE_BYTE_RUNS_H
 #define VARLOK_BASE_BYTE_RUNS_H
 
-#include <cstring>
-
 #include "base/byte_block.h"
 
 namespace varlok {
+
+// The bytes a set of runs holds (as in_runs tests them, byte 0 included)
+// as two tables looked up by a byte's low and high four bits, for the
+// 32-lane scans (base/wide_lanes.h): b is held when low[b & 15] &
+// high[b >> 4] is not 0. The high halves with the same set of low halves
+// form a group, and each group has a bit; held is false when there are
+// more than eight groups, and the runs are then tested.
+//
+//   {'Q', 'X', 'Z'}: high[5] 1, low[1] = low[8] = low[10] 1, all else 0
+struct NibbleTables {
+  bool held = false;
+  unsigned char low[16] = {};
+  unsigned char high[16] = {};
+};
 
 struct ByteRuns {
   static constexpr unsigned kRuns = 8;  // the most runs a set is held in
@@ -30,30 +42,18 @@ struct ByteRuns {
   block::Bytes case_bit;
   block::Bytes below[kRuns];  // each run's first value less one, less 128
   block::Bytes last[kRuns];   // and its last value, less 128
+  NibbleTables tables;        // the same set, where nibble_tables has filled them
 };
-
-// Every lane of the block b.
-inline block::Bytes all_lanes(unsigned char b) {
-  block::Bytes lanes;
-  std::memset(&lanes, b, sizeof lanes);
-  return lanes;
-}
-
-// Sets the mask and case bit that every run of the set is tested with.
-inline void set_run_form(ByteRuns& runs, unsigned char mask, unsigned char case_bit) {
-  runs.mask = all_lanes(mask);
-  runs.case_bit = all_lanes(case_bit);
-}
 
 // Makes run i the values low (at least 1) to last.
 inline void set_run(ByteRuns& runs, unsigned i, unsigned low, unsigned last) {
-  runs.below[i] = all_lanes(static_cast<unsigned char>((low - 1) ^ 0x80u));
-  runs.last[i] = all_lanes(static_cast<unsigned char>(last ^ 0x80u));
+  runs.below[i] = block::splat(static_cast<unsigned char>((low - 1) ^ 0x80u));
+  runs.last[i] = block::splat(static_cast<unsigned char>(last ^ 0x80u));
 }
 
 // Each of the sixteen bytes from p that is in the set, as a set lane (-1).
 inline block::Bytes lanes_in_runs(const ByteRuns& runs, const char* p) {
-  const block::Bytes v = ((block::load_block(p) & runs.mask) | runs.case_bit) ^ all_lanes(0x80);
+  const block::Bytes v = ((block::load_block(p) & runs.mask) | runs.case_bit) ^ block::splat(0x80);
   block::Bytes in{};
   for (unsigned i = 0; i < runs.count; ++i) {
     in |= (v > runs.below[i]) & ~(v > runs.last[i]);
@@ -75,7 +75,16 @@ inline bool in_runs(const ByteRuns& runs, unsigned char c) {
 // [from, to).
 const char* find_in_runs(const ByteRuns& runs, const char* from, const char* to);
 
-// Holds a superset of set in runs: the runs of its bytes as they are, of
+// The first p in [from, to - 1) with p[0] in first and p[1] in second, or
+// to; sixteen positions at a time, then a pair at a time. Reads only bytes
+// in [from, to).
+const char* find_run_pair(const ByteRuns& first, const ByteRuns& second, const char* from,
+                          const char* to);
+
+// The nibble tables of the runs as they are now.
+NibbleTables nibble_tables(const ByteRuns& runs);
+
+// Holds a superset of set in runs (their tables not filled): the runs of its bytes as they are, of
 // their low seven bits, or of those with the case bit set too, whichever
 // needs the fewest, the more exact form first; while there are more than
 // most_runs (at most kRuns), the two nearest each other are joined. The

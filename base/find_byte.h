@@ -32,8 +32,7 @@ inline const char* find_byte(const char* from, const char* to, unsigned char c) 
 inline const char* line_start(const char* from, const char* at) {
   if (at == from || at[-1] == '\n') return at;
   constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
-  block::Bytes newlines;
-  std::memset(&newlines, '\n', sizeof newlines);
+  const block::Bytes newlines = block::splat('\n');
   for (; at - from >= kStep; at -= kStep) {
     const std::uint32_t found = block::mask_bits(block::load_block(at - kStep) == newlines);
     if (found != 0) return at - kStep + std::bit_width(found);

@@ -21,24 +21,6 @@
 
 namespace varlok {
 
-namespace {
-
-// The first place from which a byte of first is followed by one of second,
-// a pair at a time: the wide scan's last positions, and the whole scan in
-// a build without the wide forms.
-const char* find_run_pair_bytewise(const ByteRuns& first, const ByteRuns& second, const char* from,
-                                   const char* to) {
-  for (; to - from >= 2; ++from) {
-    if (in_runs(first, static_cast<unsigned char>(from[0])) &&
-        in_runs(second, static_cast<unsigned char>(from[1]))) {
-      return from;
-    }
-  }
-  return to;
-}
-
-}  // namespace
-
 #if VARLOK_WIDE_LANES
 
 namespace {
@@ -67,46 +49,56 @@ constexpr std::ptrdiff_t kWide = 32;
   return _mm256_cmpeq_epi8(_mm256_or_si256(load_wide(p), bits), want);
 }
 
-// A pair test in 32 lanes.
+// The masked-byte test in 32 lanes: each byte that equals want once bits
+// are set, as a set lane.
+struct WideMaskedByte {
+  __m256i bits, want;
+  [[gnu::target("avx2")]] __m256i operator()(const char* p) const {
+    return masked_equal(p, bits, want);
+  }
+};
+
+// A pair test in 32 lanes: each position from p that passes it, as a set
+// lane; with Bits, each byte has its bits set before the compare.
+template <bool Bits>
 struct WidePair {
   __m256i first_bits, first, second_bits, second;
   std::ptrdiff_t offset;
+  [[gnu::target("avx2")]] __m256i operator()(const char* p) const {
+    if constexpr (Bits) {
+      return _mm256_and_si256(masked_equal(p, first_bits, first),
+                              masked_equal(p + offset, second_bits, second));
+    }
+    return _mm256_and_si256(_mm256_cmpeq_epi8(load_wide(p), first),
+                            _mm256_cmpeq_epi8(load_wide(p + offset), second));
+  }
 };
 
-// Each of the 32 positions from p that passes the test, as a set lane;
-// with Bits, each byte has its bits set before the compare.
-template <bool Bits>
-[[gnu::target("avx2")]] inline __m256i pair_marks(const char* p, const WidePair& pair) {
-  if constexpr (Bits) {
-    return _mm256_and_si256(masked_equal(p, pair.first_bits, pair.first),
-                            masked_equal(p + pair.offset, pair.second_bits, pair.second));
-  }
-  return _mm256_and_si256(_mm256_cmpeq_epi8(load_wide(p), pair.first),
-                          _mm256_cmpeq_epi8(load_wide(p + pair.offset), pair.second));
-}
-
-// pair_hits_wide for the test's form: 128 positions a step, one branch
-// for the four vectors, then 64 and 32.
-template <bool Bits>
-[[gnu::target("avx2")]] PairHits pair_hits(const char* from, const char* to, const WidePair& pair) {
+// The first group of 32 or 64 positions from from on, below to, where
+// marks (32 lanes from a position) sets a lane: 128 positions a step, one
+// branch for the four vectors, then 64 and 32. No bits, with from at the
+// first untested position, when fewer than 32 are left.
+template <typename Marks>
+[[gnu::target("avx2")]] inline block::Hits first_marked(const char* from, const char* to,
+                                                        const Marks& marks) {
   for (; to - from >= 4 * kWide; from += 4 * kWide) {
-    const __m256i a = pair_marks<Bits>(from, pair);
-    const __m256i b = pair_marks<Bits>(from + kWide, pair);
-    const __m256i c = pair_marks<Bits>(from + 2 * kWide, pair);
-    const __m256i d = pair_marks<Bits>(from + 3 * kWide, pair);
+    const __m256i a = marks(from);
+    const __m256i b = marks(from + kWide);
+    const __m256i c = marks(from + 2 * kWide);
+    const __m256i d = marks(from + 3 * kWide);
     if (none(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) continue;
     const std::uint64_t low = bits_of(a) | bits_of(b) << 32;
     if (low != 0) return {from, low, 2 * kWide};
     return {from + 2 * kWide, bits_of(c) | bits_of(d) << 32, 2 * kWide};
   }
   for (; to - from >= 2 * kWide; from += 2 * kWide) {
-    const __m256i low = pair_marks<Bits>(from, pair);
-    const __m256i high = pair_marks<Bits>(from + kWide, pair);
+    const __m256i low = marks(from);
+    const __m256i high = marks(from + kWide);
     if (none(_mm256_or_si256(low, high))) continue;
     return {from, bits_of(low) | bits_of(high) << 32, 2 * kWide};
   }
   if (to - from >= kWide) {
-    const std::uint64_t found = bits_of(pair_marks<Bits>(from, pair));
+    const std::uint64_t found = bits_of(marks(from));
     if (found != 0) return {from, found, kWide};
     from += kWide;
   }
@@ -184,49 +176,34 @@ bool wide_lanes_available() {
 
 [[gnu::target("avx2")]] const char* find_masked_byte_wide(const char* from, const char* to,
                                                           unsigned char bits, unsigned char value) {
-  const __m256i set = splat_wide(bits);
-  const __m256i want = splat_wide(value);
-  for (; to - from >= 4 * kWide; from += 4 * kWide) {
-    const __m256i a = masked_equal(from, set, want);
-    const __m256i b = masked_equal(from + kWide, set, want);
-    const __m256i c = masked_equal(from + 2 * kWide, set, want);
-    const __m256i d = masked_equal(from + 3 * kWide, set, want);
-    if (none(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) continue;
-    const std::uint64_t low = bits_of(a) | bits_of(b) << 32;
-    if (low != 0) return from + std::countr_zero(low);
-    return from + 2 * kWide + std::countr_zero(bits_of(c) | bits_of(d) << 32);
-  }
-  for (; to - from >= 2 * kWide; from += 2 * kWide) {
-    const __m256i low = masked_equal(from, set, want);
-    const __m256i high = masked_equal(from + kWide, set, want);
-    if (none(_mm256_or_si256(low, high))) continue;
-    return from + std::countr_zero(bits_of(low) | bits_of(high) << 32);
-  }
-  if (to - from >= kWide) {
-    const std::uint64_t found = bits_of(masked_equal(from, set, want));
-    if (found != 0) return from + std::countr_zero(found);
-    from += kWide;
-  }
+  const block::Hits hits =
+      first_marked(from, to, WideMaskedByte{splat_wide(bits), splat_wide(value)});
+  if (hits.bits != 0) return hits.from + std::countr_zero(hits.bits);
+  from = hits.from;
   while (from != to && (static_cast<unsigned char>(*from) | bits) != value) ++from;
   return from;
 }
 
-[[gnu::target("avx2")]] PairHits pair_hits_wide(const char* from, const char* to,
-                                                const PairTest& test) {
-  const WidePair pair{splat_wide(test.first_bits), splat_wide(test.first_value),
-                      splat_wide(test.second_bits), splat_wide(test.second_value),
-                      test.second_offset};
+[[gnu::target("avx2")]] block::Hits pair_hits_wide(const char* from, const char* to,
+                                                   const block::PairTest& test) {
+  const __m256i first_bits = splat_wide(test.first_bits);
+  const __m256i first = splat_wide(test.first_value);
+  const __m256i second_bits = splat_wide(test.second_bits);
+  const __m256i second = splat_wide(test.second_value);
   // Without bits to set, each compare takes its bytes from memory: a
   // quarter fewer instructions a step.
-  if (test.first_bits == 0 && test.second_bits == 0) return pair_hits<false>(from, to, pair);
-  return pair_hits<true>(from, to, pair);
+  if (test.first_bits == 0 && test.second_bits == 0) {
+    return first_marked(
+        from, to, WidePair<false>{first_bits, first, second_bits, second, test.second_offset});
+  }
+  return first_marked(from, to,
+                      WidePair<true>{first_bits, first, second_bits, second, test.second_offset});
 }
 
-[[gnu::target("avx2")]] const char* find_in_runs_wide(const ByteRuns& runs,
-                                                      const NibbleTables& tables, const char* from,
+[[gnu::target("avx2")]] const char* find_in_runs_wide(const ByteRuns& runs, const char* from,
                                                       const char* to) {
-  if (tables.held) {
-    const WideNibbles wide = widen(tables);
+  if (runs.tables.held) {
+    const WideNibbles wide = widen(runs.tables);
     for (; to - from >= kWide; from += kWide) {
       const std::uint64_t in = ~bits_of(lanes_out(wide, from)) & 0xFFFFFFFFu;
       if (in != 0) return from + std::countr_zero(in);
@@ -242,13 +219,11 @@ bool wide_lanes_available() {
 }
 
 [[gnu::target("avx2")]] const char* find_run_pair_wide(const ByteRuns& first,
-                                                       const NibbleTables& first_tables,
-                                                       const ByteRuns& second,
-                                                       const NibbleTables& second_tables,
-                                                       const char* from, const char* to) {
-  if (first_tables.held && second_tables.held) {
-    const WideNibbles wide_first = widen(first_tables);
-    const WideNibbles wide_second = widen(second_tables);
+                                                       const ByteRuns& second, const char* from,
+                                                       const char* to) {
+  if (first.tables.held && second.tables.held) {
+    const WideNibbles wide_first = widen(first.tables);
+    const WideNibbles wide_second = widen(second.tables);
     for (; to - from > kWide; from += kWide) {
       // A position is out when either byte is.
       const __m256i out =
@@ -264,7 +239,7 @@ bool wide_lanes_available() {
         bits_of(_mm256_and_si256(lanes_in(wide_first, from), lanes_in(wide_second, from + 1)));
     if (both != 0) return from + std::countr_zero(both);
   }
-  return find_run_pair_bytewise(first, second, from, to);
+  return find_run_pair(first, second, from, to);
 }
 
 #else
@@ -281,49 +256,19 @@ const char* find_masked_byte_wide(const char* from, const char* to, unsigned cha
   return from;
 }
 
-PairHits pair_hits_wide(const char* from, const char* /*to*/, const PairTest& /*test*/) {
+block::Hits pair_hits_wide(const char* from, const char* /*to*/, const block::PairTest& /*test*/) {
   return {from, 0, 0};
 }
 
-const char* find_in_runs_wide(const ByteRuns& runs, const NibbleTables& /*tables*/,
-                              const char* from, const char* to) {
+const char* find_in_runs_wide(const ByteRuns& runs, const char* from, const char* to) {
   return find_in_runs(runs, from, to);
 }
 
-const char* find_run_pair_wide(const ByteRuns& first, const NibbleTables& /*first_tables*/,
-                               const ByteRuns& second, const NibbleTables& /*second_tables*/,
-                               const char* from, const char* to) {
-  return find_run_pair_bytewise(first, second, from, to);
+const char* find_run_pair_wide(const ByteRuns& first, const ByteRuns& second, const char* from,
+                               const char* to) {
+  return find_run_pair(first, second, from, to);
 }
 
 #endif
-
-NibbleTables nibble_tables(const ByteRuns& runs) {
-  NibbleTables tables;
-  // The low halves held with each high half, as sixteen bits.
-  std::uint16_t lows[16] = {};
-  for (unsigned b = 0; b < 256; ++b) {
-    if (runs.count != 0 && in_runs(runs, static_cast<unsigned char>(b))) {
-      lows[b >> 4] = static_cast<std::uint16_t>(lows[b >> 4] | 1u << (b & 15));
-    }
-  }
-  std::uint16_t groups[8] = {};
-  unsigned count = 0;
-  for (unsigned high = 0; high < 16; ++high) {
-    if (lows[high] == 0) continue;
-    unsigned group = 0;
-    while (group < count && groups[group] != lows[high]) ++group;
-    if (group == count) {
-      if (count == 8) return NibbleTables{};
-      groups[count++] = lows[high];
-    }
-    tables.high[high] = static_cast<unsigned char>(1u << group);
-    for (unsigned low = 0; low < 16; ++low) {
-      if ((lows[high] >> low & 1) != 0) tables.low[low] |= tables.high[high];
-    }
-  }
-  tables.held = true;
-  return tables;
-}
 
 }  // namespace varlok

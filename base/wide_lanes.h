@@ -34,53 +34,20 @@ bool wide_lanes_available();
 const char* find_masked_byte_wide(const char* from, const char* to, unsigned char bits,
                                   unsigned char value);
 
-// A test of two bytes at each position p: (p[0] | first_bits) ==
-// first_value and (p[second_offset] | second_bits) == second_value.
-struct PairTest {
-  std::ptrdiff_t second_offset;
-  unsigned char first_bits;
-  unsigned char first_value;
-  unsigned char second_bits;
-  unsigned char second_value;
-};
-
-// A group of positions and those of them that pass a pair test, as bits.
-struct PairHits {
-  const char* from;
-  std::uint64_t bits;
-  std::ptrdiff_t span;  // positions from from that were tested
-};
-
 // The first group of 32 or 64 positions from from on, all below to, where
 // some position passes the test: its start, the passing positions as bits
 // and its span. No bits, with from at the first untested position, when
 // fewer than 32 positions are left.
-PairHits pair_hits_wide(const char* from, const char* to, const PairTest& test);
+block::Hits pair_hits_wide(const char* from, const char* to, const block::PairTest& test);
 
-// The bytes the runs hold (as in_runs tests them, byte 0 included) as two
-// tables looked up by a byte's low and high four bits: b is held when
-// low[b & 15] & high[b >> 4] is not 0. The high halves with the same set
-// of low halves form a group, and each group has a bit; held is false when
-// there are more than eight groups, and the runs are then tested.
-//
-//   {'Q', 'X', 'Z'}: high[5] 1, low[1] = low[8] = low[10] 1, all else 0
-struct NibbleTables {
-  bool held = false;
-  unsigned char low[16] = {};
-  unsigned char high[16] = {};
-};
-NibbleTables nibble_tables(const ByteRuns& runs);
-
-// The first position of [from, to) whose byte is in the runs, or to; the
-// tables are those of the runs.
-const char* find_in_runs_wide(const ByteRuns& runs, const NibbleTables& tables, const char* from,
-                              const char* to);
+// The first position of [from, to) whose byte is in the runs, or to: by
+// the runs' nibble tables where they are held, else run by run.
+const char* find_in_runs_wide(const ByteRuns& runs, const char* from, const char* to);
 
 // The first p in [from, to - 1) with p[0] in first and p[1] in second, or
 // to. Reads only bytes in [from, to).
-const char* find_run_pair_wide(const ByteRuns& first, const NibbleTables& first_tables,
-                               const ByteRuns& second, const NibbleTables& second_tables,
-                               const char* from, const char* to);
+const char* find_run_pair_wide(const ByteRuns& first, const ByteRuns& second, const char* from,
+                               const char* to);
 
 }  // namespace varlok
 

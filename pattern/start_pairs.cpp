@@ -3,11 +3,8 @@
 // Tests: tests/pattern/start_pairs_test.cpp.
 #include "pattern/start_pairs.h"
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 
-#include "base/byte_block.h"
 #include "base/byte_runs.h"
 #include "pattern/match_starts.h"
 #include "pattern/state_set.h"
@@ -48,22 +45,6 @@ StartPairs derive(const RecogniserTables& t) {
 
 StartPairs derive_start_pairs(const RecogniserTables& t) {
   return with_word_count(t.words, [&t](auto words) { return derive<decltype(words)::value>(t); });
-}
-
-const char* find_start_pair(const StartPairs& pairs, const char* from, const char* to) {
-  constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
-  for (; to - from > kStep; from += kStep) {
-    const std::uint32_t both =
-        block::mask_bits(lanes_in_runs(pairs.first, from) & lanes_in_runs(pairs.second, from + 1));
-    if (both != 0) return from + std::countr_zero(both);
-  }
-  for (; to - from >= 2; ++from) {
-    if (in_runs(pairs.first, static_cast<unsigned char>(from[0])) &&
-        in_runs(pairs.second, static_cast<unsigned char>(from[1]))) {
-      return from;
-    }
-  }
-  return to;
 }
 
 }  // namespace varlok

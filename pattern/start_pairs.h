@@ -16,6 +16,7 @@
 #ifndef VARLOK_PATTERN_START_PAIRS_H
 #define VARLOK_PATTERN_START_PAIRS_H
 
+#include "base/byte_runs.h"
 #include "pattern/program.h"
 
 namespace varlok {
@@ -24,7 +25,9 @@ StartPairs derive_start_pairs(const RecogniserTables& tables);
 
 // The first position p in [from, to - 1) with p[0] in first and p[1] in
 // second, or to when there is none. Reads only bytes in [from, to).
-const char* find_start_pair(const StartPairs& pairs, const char* from, const char* to);
+inline const char* find_start_pair(const StartPairs& pairs, const char* from, const char* to) {
+  return find_run_pair(pairs.first, pairs.second, from, to);
+}
 
 }  // namespace varlok
 

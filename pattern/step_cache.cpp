@@ -20,19 +20,7 @@ std::size_t slot_of(const std::uint64_t* states, unsigned words, unsigned contex
 }  // namespace
 
 void reset_step_cache() {
-  StepCache& k = recogniser_cache;
-  k.ready = false;
-  k.given_up = false;
-  k.words = 0;
-  k.classes = 0;
-  k.capacity = 0;
-  k.entries = 0;
-  k.poor_fills = 0;
-  k.fills = 0;
-  k.learned = 0;
-  k.bytes_read = 0;
-  k.bytes_at_fill = 0;
-  k.learned_at_fill = 0;
+  static_cast<StepCacheState&>(recogniser_cache) = StepCacheState{};
 }
 
 void lay_out_step_cache(unsigned words, unsigned classes) {

@@ -47,7 +47,23 @@ inline constexpr unsigned kIdleAfterWordEntry = 1;
 inline constexpr unsigned kFirstPositionEntry = 2;
 inline constexpr unsigned kFixedEntries = 3;
 
-struct StepCache {
+// The cache's layout and counts, all put back to these values by a reset.
+struct StepCacheState {
+  bool ready = false;     // laid out for the program now in the recogniser's tables
+  bool given_up = false;  // the program's lines go through the plain pass
+  unsigned words = 0;     // words of each set
+  unsigned classes = 0;
+  unsigned capacity = 0;  // entries that fit, for these words and classes
+  unsigned entries = 0;   // entries now held
+  unsigned poor_fills = 0;
+  std::uint64_t fills = 0;            // times it was emptied because it was full
+  std::uint64_t learned = 0;          // steps worked out
+  std::uint64_t bytes_read = 0;       // subject bytes read through the cache in all
+  std::uint64_t bytes_at_fill = 0;    // bytes_read when it was last emptied
+  std::uint64_t learned_at_fill = 0;  // learned then
+};
+
+struct StepCache : StepCacheState {
   static constexpr std::size_t kSetWords = std::size_t{12} * 1024;  // 96 KiB of sets of states
   static constexpr std::size_t kSteps = std::size_t{32} * 1024;     // 128 KiB of steps
   static constexpr unsigned kMostEntries = 4096;
@@ -58,19 +74,7 @@ struct StepCache {
   static constexpr unsigned kPoorFills = 3;
   static constexpr std::size_t kBytesPerEntry = 10;
 
-  bool ready;      // laid out for the program now in the recogniser's tables
-  bool given_up;   // the program's lines go through the plain pass
-  unsigned words;  // words of each set
-  unsigned classes;
-  unsigned capacity;  // entries that fit, for these words and classes
-  unsigned entries;   // entries now held
-  unsigned poor_fills;
-  std::uint64_t fills;            // times it was emptied because it was full
-  std::uint64_t learned;          // steps worked out
-  std::uint64_t bytes_read;       // subject bytes read through the cache in all
-  std::uint64_t bytes_at_fill;    // bytes_read when it was last emptied
-  std::uint64_t learned_at_fill;  // learned then
-  std::uint16_t slots[kSlots];    // entry number + 1, or 0 for a free slot
+  std::uint16_t slots[kSlots];  // entry number + 1, or 0 for a free slot
   unsigned char context[kMostEntries];
   std::uint64_t sets[kSetWords];
   std::uint32_t steps[kSteps];

@@ -63,34 +63,19 @@ const char* ByteFinder::find(const char* begin, const char* end, bool carriage_r
     while (at != end && !counts(at)) at = find_masked_byte_wide(at + 1, end, free_bits_, value_);
     return at;
   }
-  block::Bytes bits;
-  block::Bytes value;
-  std::memset(&bits, free_bits_, sizeof bits);
-  std::memset(&value, value_, sizeof value);
-  const auto hits_in = [&](const char* at) {
-    return std::uint64_t{block::mask_bits((block::load_block(at) | bits) == value)};
-  };
-  // The first hit of a block that counts, or null.
-  const auto first_counting = [&](const char* at, std::uint64_t hits) -> const char* {
-    for (; hits != 0; hits &= hits - 1) {
+  const block::Bytes bits = block::splat(free_bits_);
+  const block::Bytes value = block::splat(value_);
+  const char* at = begin;
+  for (;;) {
+    const block::Hits group = block::first_marked(
+        at, end, [&](const char* p) { return (block::load_block(p) | bits) == value; });
+    at = group.from;
+    if (group.bits == 0) break;
+    for (std::uint64_t hits = group.bits; hits != 0; hits &= hits - 1) {
       const char* const hit = at + std::countr_zero(hits);
       if (counts(hit)) return hit;
     }
-    return nullptr;
-  };
-  constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
-  const char* at = begin;
-  // Four blocks at once where they fit: one branch for 64 bytes.
-  for (; end - at >= 4 * kStep; at += 4 * kStep) {
-    const std::uint64_t hits = hits_in(at) | hits_in(at + kStep) << 16 |
-                               hits_in(at + 2 * kStep) << 32 | hits_in(at + 3 * kStep) << 48;
-    if (hits == 0) continue;
-    if (const char* hit = first_counting(at, hits)) return hit;
-  }
-  for (; end - at >= kStep; at += kStep) {
-    const std::uint64_t hits = hits_in(at);
-    if (hits == 0) continue;
-    if (const char* hit = first_counting(at, hits)) return hit;
+    at += group.span;
   }
   for (; at != end; ++at) {
     if ((static_cast<unsigned char>(*at) | free_bits_) == value_ && counts(at)) return at;

@@ -25,23 +25,6 @@ bool is_small(unsigned char c) {
   return c >= 'a' && c <= 'z';
 }
 
-// How often a byte stands in an index line, roughly: lower is rarer. The
-// quotes, commas, digits and blanks of every record come first, then the
-// common letters; under fold a letter is found in either case.
-int commonness(unsigned char c, bool fold) {
-  if (c == '"' || c == ',') return 100;
-  if (c == ' ' || c == '\n') return 90;
-  if (c >= '0' && c <= '9') return 70;
-  if (c == '.' || c == '/' || c == ':') return 60;
-  const auto letter = static_cast<unsigned char>(fold_char(static_cast<char>(c)));
-  if (is_small(letter)) {
-    const bool rare = std::strchr("jkqvwxyz", letter) != nullptr;
-    const bool common = std::strchr("eaiorstn", letter) != nullptr;
-    return (rare ? 20 : common ? 50 : 35) + (fold ? 10 : 0);
-  }
-  return c >= 128 ? 5 : 15;
-}
-
 // The byte the block search tests beside the needle: under fold the one
 // next to it (after it when there is one), else the rarest other one that
 // differs from it, so that the pair agrees on few positions.
@@ -75,13 +58,21 @@ std::size_t neighbour_for_carriage_returns(const RequiredLiteral& literal, std::
 // costs at most its length there; a longer one is read by the automaton.
 constexpr std::size_t kComparedWhole = 16;
 
-block::Bytes splat(unsigned char c) {
-  block::Bytes b;
-  std::memset(&b, c, sizeof b);
-  return b;
-}
-
 }  // namespace
+
+int commonness(unsigned char c, bool fold) {
+  if (c == '"' || c == ',') return 100;
+  if (c == ' ' || c == '\t' || c == '\n') return 90;
+  if (c >= '0' && c <= '9') return 70;
+  if (c == '.' || c == '/' || c == ':') return 60;
+  const auto letter = static_cast<unsigned char>(fold_char(static_cast<char>(c)));
+  if (is_small(letter)) {
+    const bool rare = std::strchr("jkqvwxyz", letter) != nullptr;
+    const bool common = std::strchr("eaiorstn", letter) != nullptr;
+    return (rare ? 20 : common ? 50 : 35) + (fold ? 10 : 0);
+  }
+  return c >= 128 ? 5 : 15;
+}
 
 bool literal_can_occur(const RequiredLiteral& literal, bool fold) {
   for (std::size_t i = 0; i < literal.length; ++i) {
@@ -116,36 +107,36 @@ LiteralFinder::LiteralFinder(const RequiredLiteral& literal, bool fold)
     if (keys_[i] == keys_[k]) ++k;
     border_[i] = static_cast<std::uint16_t>(k);
   }
-  needle_test_ = byte_test(needle_, false);
-  exact_pair_ = byte_test(partner_of(literal, needle_, fold), false);
-  carriage_return_pair_ = byte_test(neighbour_for_carriage_returns(literal, needle_, fold), true);
-  bits_ = needle_test_.bits != 0 || exact_pair_.bits != 0;
-  const auto wide_test = [this](const ByteTest& pair) {
-    return PairTest{pair.offset, needle_test_.bits, needle_test_.value, pair.bits, pair.value};
-  };
-  wide_exact_ = wide_test(exact_pair_);
-  wide_carriage_return_ = wide_test(carriage_return_pair_);
+  exact_pair_ = pair_test(partner_of(literal, needle_, fold), false);
+  carriage_return_pair_ = pair_test(neighbour_for_carriage_returns(literal, needle_, fold), true);
+  exact_bits_ = exact_pair_.first_bits != 0 || exact_pair_.second_bits != 0;
 }
 
-// The bits set before the comparison: the byte's free bits (bit 7 when the
-// literal has it free, the case bit of a letter under fold), and with
-// or_carriage_return also every bit in which it differs from a carriage
-// return with those bits set, so that a carriage return agrees too.
+// Each byte of the test has its free bits set before the comparison (bit 7
+// when the literal has it free, the case bit of a letter under fold); with
+// or_carriage_return the byte at index also every bit in which it differs
+// from a carriage return with those bits set, so that a carriage return
+// agrees too.
 //
 //   'I', no fold, or a carriage return: bits 0x44, value 0x4D, which TAB,
 //   CR, 'I' and 'M' agree with
-LiteralFinder::ByteTest LiteralFinder::byte_test(std::size_t index, bool or_carriage_return) const {
+block::PairTest LiteralFinder::pair_test(std::size_t index, bool or_carriage_return) const {
+  const auto bits_of = [this](std::size_t i) {
+    const bool letter = is_small(static_cast<unsigned char>(keys_[i] & ~free_bits_));
+    return static_cast<unsigned char>(free_bits_ | (fold_ && letter ? 0x20 : 0));
+  };
+  const unsigned char first_bits = bits_of(needle_);
   const unsigned char c = keys_[index];
-  const bool letter = is_small(static_cast<unsigned char>(c & ~free_bits_));
-  auto bits = static_cast<unsigned char>(free_bits_ | (fold_ && letter ? 0x20 : 0));
+  auto bits = bits_of(index);
   if (or_carriage_return) bits |= static_cast<unsigned char>((c | bits) ^ ('\r' | bits));
-  return {static_cast<std::ptrdiff_t>(index) - static_cast<std::ptrdiff_t>(needle_), bits,
+  return {static_cast<std::ptrdiff_t>(index) - static_cast<std::ptrdiff_t>(needle_), first_bits,
+          static_cast<unsigned char>(keys_[needle_] | first_bits), bits,
           static_cast<unsigned char>(c | bits)};
 }
 
 block::Bytes LiteralFinder::keys_of(block::Bytes raw) const {
-  if (fold_) raw |= (raw >= splat('A')) & (raw <= splat('Z')) & splat(0x20);
-  return raw | splat(free_bits_);
+  if (fold_) raw |= (raw >= block::splat('A')) & (raw <= block::splat('Z')) & block::splat(0x20);
+  return raw | block::splat(free_bits_);
 }
 
 template <bool CarriageReturns>
@@ -154,7 +145,7 @@ const char* LiteralFinder::occurrence_at(const char* needle, const char* begin,
   const auto same = [this](const char* at, std::size_t i) {
     return key(static_cast<unsigned char>(*at)) == keys_[i];
   };
-  if (!CarriageReturns) {
+  if constexpr (!CarriageReturns) {
     const char* const start = needle - needle_;
     for (std::size_t i = 0; i < length_; ++i) {
       if (!same(start + i, i)) return nullptr;
@@ -166,7 +157,7 @@ const char* LiteralFinder::occurrence_at(const char* needle, const char* begin,
     do {
       if (at == begin) return nullptr;
       --at;
-    } while (CarriageReturns && *at == '\r');
+    } while (*at == '\r');
     if (!same(at, i)) return nullptr;
   }
   const char* const start = at;
@@ -174,7 +165,7 @@ const char* LiteralFinder::occurrence_at(const char* needle, const char* begin,
   for (std::size_t i = needle_ + 1; i < length_; ++i) {
     do {
       if (++at == end) return nullptr;
-    } while (CarriageReturns && *at == '\r');
+    } while (*at == '\r');
     if (!same(at, i)) return nullptr;
   }
   return start;
@@ -195,7 +186,7 @@ const char* LiteralFinder::run_automaton(const char*& from, const char* past,
     // of its own bytes costs a step per block.
     if (state != 0 && length_ - state >= block::kBlockSize && end - at >= kStep) {
       const block::Bytes raw = block::load_block(at);
-      const bool plain = !CarriageReturns || block::mask_bits(raw == splat('\r')) == 0;
+      const bool plain = !CarriageReturns || block::mask_bits(raw == block::splat('\r')) == 0;
       const block::Bytes want = block::load_block(reinterpret_cast<const char*>(keys_ + state));
       if (plain && block::mask_bits(keys_of(raw) == want) == 0xFFFF) {
         state += block::kBlockSize;
@@ -241,81 +232,6 @@ LiteralFinder::Resume LiteralFinder::read_from(const char* at, const char* past,
   return {found, start};
 }
 
-template <bool CarriageReturns, bool Bits>
-inline LiteralFinder::Hits LiteralFinder::next_hits(const char* from, const char* to) const {
-  const ByteTest& pair = CarriageReturns ? carriage_return_pair_ : exact_pair_;
-  const block::Bytes needle_bits = splat(needle_test_.bits);
-  const block::Bytes needle = splat(needle_test_.value);
-  const block::Bytes pair_bits = splat(pair.bits);
-  const block::Bytes pair_byte = splat(pair.value);
-  const std::ptrdiff_t offset = pair.offset;
-  const auto hits_in = [&](const char* at) {
-    block::Bytes here = block::load_block(at);
-    block::Bytes there = block::load_block(at + offset);
-    if constexpr (Bits) {
-      here |= needle_bits;
-      there |= pair_bits;
-    }
-    return std::uint64_t{block::mask_bits((here == needle) & (there == pair_byte))};
-  };
-  constexpr auto kStep = static_cast<std::ptrdiff_t>(block::kBlockSize);
-  if constexpr (Bits) {
-    // With bits to set, the marks of four blocks (or eight) are merged
-    // first: one mask and one branch where no position agrees, the usual
-    // case, and the positions taken only where one does.
-    const auto marks_in = [&](const char* at) {
-      return ((block::load_block(at) | needle_bits) == needle) &
-             ((block::load_block(at + offset) | pair_bits) == pair_byte);
-    };
-    struct Four {
-      block::Bytes marks[4];
-      bool any() const { return block::mask_bits(marks[0] | marks[1] | marks[2] | marks[3]) != 0; }
-      std::uint64_t hits() const {
-        return std::uint64_t{block::mask_bits(marks[0])} |
-               std::uint64_t{block::mask_bits(marks[1])} << 16 |
-               std::uint64_t{block::mask_bits(marks[2])} << 32 |
-               std::uint64_t{block::mask_bits(marks[3])} << 48;
-      }
-    };
-    const auto four_at = [&](const char* at) {
-      return Four{
-          {marks_in(at), marks_in(at + kStep), marks_in(at + 2 * kStep), marks_in(at + 3 * kStep)}};
-    };
-    // Eight where carriage returns do not widen the test; with them the
-    // neighbour's test agrees often enough that the wider group costs more.
-    if constexpr (!CarriageReturns) {
-      for (; to - from >= 8 * kStep; from += 8 * kStep) {
-        const Four first = four_at(from);
-        const Four second = four_at(from + 4 * kStep);
-        if (block::mask_bits(first.marks[0] | first.marks[1] | first.marks[2] | first.marks[3] |
-                             second.marks[0] | second.marks[1] | second.marks[2] |
-                             second.marks[3]) == 0) {
-          continue;
-        }
-        if (const std::uint64_t hits = first.hits(); hits != 0) return {from, hits, 4 * kStep};
-        return {from + 4 * kStep, second.hits(), 4 * kStep};
-      }
-    }
-    for (; to - from >= 4 * kStep; from += 4 * kStep) {
-      const Four four = four_at(from);
-      if (four.any()) return {from, four.hits(), 4 * kStep};
-    }
-  } else {
-    // Without, the agreeing groups are common (a quote and a digit in every
-    // record), and a merge before the mask costs more than it saves.
-    for (; to - from >= 4 * kStep; from += 4 * kStep) {
-      const std::uint64_t hits = hits_in(from) | hits_in(from + kStep) << 16 |
-                                 hits_in(from + 2 * kStep) << 32 | hits_in(from + 3 * kStep) << 48;
-      if (hits != 0) return {from, hits, 4 * kStep};
-    }
-  }
-  for (; to - from >= kStep; from += kStep) {
-    const std::uint64_t hits = hits_in(from);
-    if (hits != 0) return {from, hits, kStep};
-  }
-  return {from, 0, 0};
-}
-
 template <bool CarriageReturns, bool Bits, bool Wide>
 const char* LiteralFinder::search(const char* begin, const char* end) const {
   // No occurrence starts before clear; the needle of one wholly inside
@@ -324,13 +240,10 @@ const char* LiteralFinder::search(const char* begin, const char* end) const {
   const char* const to = end - (length_ - 1 - needle_);
   const char* from = begin + needle_;
   for (;;) {
-    Hits hits_at{from, 0, 0};
-    if constexpr (Wide) {
-      const PairHits wide =
-          pair_hits_wide(from, to, CarriageReturns ? wide_carriage_return_ : wide_exact_);
-      hits_at = {wide.from, wide.bits, wide.span};
-    }
-    if (hits_at.bits == 0) hits_at = next_hits<CarriageReturns, Bits>(hits_at.from, to);
+    const block::PairTest& test = CarriageReturns ? carriage_return_pair_ : exact_pair_;
+    block::Hits hits_at{from, 0, 0};
+    if constexpr (Wide) hits_at = pair_hits_wide(from, to, test);
+    if (hits_at.bits == 0) hits_at = block::pair_hits<Bits>(hits_at.from, to, test);
     if (hits_at.bits == 0) {
       from = hits_at.from;
       break;
@@ -374,7 +287,8 @@ const char* LiteralFinder::find(const char* begin, const char* end, bool carriag
                             : search<false, true, true>(begin, end);
   }
   if (carriage_returns) return search<true, true, false>(begin, end);
-  return bits_ ? search<false, true, false>(begin, end) : search<false, false, false>(begin, end);
+  return exact_bits_ ? search<false, true, false>(begin, end)
+                     : search<false, false, false>(begin, end);
 }
 
 }  // namespace varlok

@@ -45,6 +45,12 @@
 
 namespace varlok {
 
+// How often a byte stands in an index line, roughly: lower is rarer, and
+// 20 or less is rare. The quotes, commas, blanks and digits of every record
+// come first, then the common letters; under fold a letter is found in
+// either case.
+int commonness(unsigned char c, bool fold);
+
 // False when no line can hold the literal: a line holds no carriage return,
 // a newline only as its last byte, and under fold no capital letter.
 bool literal_can_occur(const RequiredLiteral& literal, bool fold);
@@ -71,14 +77,9 @@ class LiteralFinder {
   }
 
  private:
-  // How the block search tests a byte of the literal: the byte at offset
-  // from the needle's position, with bits set, equals value.
-  struct ByteTest {
-    std::ptrdiff_t offset = 0;
-    unsigned char bits = 0;
-    unsigned char value = 0;
-  };
-  ByteTest byte_test(std::size_t index, bool or_carriage_return) const;
+  // The block test of the needle with the literal's byte at index beside
+  // it (base/byte_block.h).
+  block::PairTest pair_test(std::size_t index, bool or_carriage_return) const;
 
   unsigned char key(unsigned char c) const { return key_of_[c]; }
   // The keys of sixteen bytes.
@@ -87,19 +88,6 @@ class LiteralFinder {
   // [begin, end), or null.
   template <bool CarriageReturns>
   const char* occurrence_at(const char* needle, const char* begin, const char* end) const;
-  // The first block (or four) from from on, below to, where the needle and
-  // the second byte agree somewhere: its start, the agreeing positions as
-  // bits and the positions it spans; no bits when fewer than sixteen
-  // positions are left untested, with from at the first of them.
-  struct Hits {
-    const char* from;
-    std::uint64_t bits;
-    std::ptrdiff_t span;
-  };
-  // Bits: the block test sets bits before its compare (false when neither
-  // byte has any to set, which spares two instructions a block).
-  template <bool CarriageReturns, bool Bits>
-  [[gnu::always_inline]] Hits next_hits(const char* from, const char* to) const;
   // The automaton's run for the candidate whose needle stands at at, in
   // [clear, end): found is the start of the occurrence that ends first, or
   // end when the stretch ends first, or null when the automaton is back in
@@ -120,7 +108,8 @@ class LiteralFinder {
   template <bool CarriageReturns>
   const char* run_automaton(const char*& from, const char* past, const char* end) const;
   // Wide: the groups come from pair_hits_wide, the last positions of a
-  // stretch from next_hits.
+  // stretch from the sixteen-lane test. Bits: that test sets bits before
+  // its compare.
   template <bool CarriageReturns, bool Bits, bool Wide>
   const char* search(const char* begin, const char* end) const;
 
@@ -128,14 +117,11 @@ class LiteralFinder {
   std::size_t needle_ = 0;  // the index of the rarest byte
   bool fold_ = false;
   unsigned char free_bits_ = 0;
-  ByteTest needle_test_;
-  ByteTest exact_pair_;
-  ByteTest carriage_return_pair_;  // the neighbour, or a carriage return
-  bool bits_ = false;              // the exact test sets bits
   bool wide_ = false;
-  PairTest wide_exact_{};            // the needle and the exact pair, for 32 lanes
-  PairTest wide_carriage_return_{};  // the needle and carriage_return_pair_
-  unsigned char key_of_[256] = {};   // each byte's key
+  block::PairTest exact_pair_{};
+  block::PairTest carriage_return_pair_{};  // the neighbour, or a carriage return
+  bool exact_bits_ = false;                 // the exact test sets bits
+  unsigned char key_of_[256] = {};          // each byte's key
   // The literal's keys, with room for a block read from any of them.
   unsigned char keys_[RequiredLiteral::kCapacity + 16] = {};
   unsigned char in_literal_[256] = {};  // 1 for the keys the literal holds

@@ -15,7 +15,6 @@
 #include "selection/selection_plan.h"
 
 #include <array>
-#include <cstring>
 
 #include "base/find_byte.h"
 #include "base/path_counters.h"
@@ -38,22 +37,12 @@ constexpr auto kFoldMap = [] {
   return map;
 }();
 
-// True for a byte that few index lines hold: none of the quotes, commas,
-// blanks, digits and separators of every record, and of the letters only
-// the rare ones, in either case (file names are in capitals).
-bool rare_in_index(unsigned char c) {
-  if (c >= 128) return true;
-  const char folded = fold_char(static_cast<char>(c));
-  if (folded >= 'a' && folded <= 'z') return std::strchr("jkqvwxyz", folded) != nullptr;
-  return std::strchr("\", \t\n./:0123456789", c) == nullptr;
-}
-
 // True when every byte the runs hold is rare in an index, so that a search
 // for them passes over most lines.
 bool rare_in_index(const ByteRuns& runs) {
   for (unsigned b = 1; b < 256; ++b) {
     if (in_runs(runs, static_cast<unsigned char>(b)) &&
-        !rare_in_index(static_cast<unsigned char>(b))) {
+        commonness(static_cast<unsigned char>(b), false) > 20) {
       return false;
     }
   }
@@ -126,7 +115,7 @@ SelectionPlan plan_selection(bool fold) {
     // A set the first byte is taken from is no rarer than the start pairs.
     plan.finder_ = SelectionPlan::Finder::required_bytes;
     plan.required_bytes_ = facts.required_bytes.runs;
-    plan.required_tables_ = nibble_tables(plan.required_bytes_);
+    plan.required_bytes_.tables = nibble_tables(plan.required_bytes_);
   } else if (facts.start_pairs.active) {
     plan.finder_ = SelectionPlan::Finder::start_pairs;
     plan.start_pair_finder_ = StartPairFinder(facts.start_pairs);
@@ -153,7 +142,7 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
     case Finder::start_pairs:
       return start_pair_finder_.find(begin, end, carriage_returns);
     case Finder::required_bytes:
-      return wide_lanes_ ? find_in_runs_wide(required_bytes_, required_tables_, begin, end)
+      return wide_lanes_ ? find_in_runs_wide(required_bytes_, begin, end)
                          : find_in_runs(required_bytes_, begin, end);
   }
   return begin;

@@ -113,7 +113,6 @@ class SelectionPlan {
   LiteralFinder literal_finder_;
   StartPairFinder start_pair_finder_;
   ByteRuns required_bytes_{};
-  NibbleTables required_tables_;
 };
 
 // The plan for the program now compiled, searched folded under fold. Sets

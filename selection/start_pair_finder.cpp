@@ -9,11 +9,10 @@
 
 namespace varlok {
 
-StartPairFinder::StartPairFinder(const StartPairs& pairs)
-    : pairs_(pairs),
-      past_carriage_returns_(pairs),
-      first_tables_(nibble_tables(pairs.first)),
-      second_tables_(nibble_tables(pairs.second)) {
+StartPairFinder::StartPairFinder(const StartPairs& pairs) : pairs_(pairs) {
+  pairs_.first.tables = nibble_tables(pairs_.first);
+  pairs_.second.tables = nibble_tables(pairs_.second);
+  past_carriage_returns_ = pairs_;
   ByteRuns& second = past_carriage_returns_.second;
   if (second.count == ByteRuns::kRuns) {
     past_carriage_returns_.active = false;
@@ -23,20 +22,13 @@ StartPairFinder::StartPairFinder(const StartPairs& pairs)
   const auto value = static_cast<unsigned>(('\r' & second.mask[0]) | second.case_bit[0]);
   set_run(second, second.count, value, value);
   ++second.count;
-  past_carriage_returns_tables_ = nibble_tables(second);
+  second.tables = nibble_tables(second);
 }
 
 const char* StartPairFinder::find(const char* begin, const char* end, bool carriage_returns) const {
-  if (!carriage_returns) return find_pair(pairs_, second_tables_, begin, end);
-  if (!past_carriage_returns_.active) return begin;
-  return find_pair(past_carriage_returns_, past_carriage_returns_tables_, begin, end);
-}
-
-const char* StartPairFinder::find_pair(const StartPairs& pairs, const NibbleTables& second_tables,
-                                       const char* begin, const char* end) const {
-  if (wide_) {
-    return find_run_pair_wide(pairs.first, first_tables_, pairs.second, second_tables, begin, end);
-  }
+  const StartPairs& pairs = carriage_returns ? past_carriage_returns_ : pairs_;
+  if (!pairs.active) return begin;
+  if (wide_) return find_run_pair_wide(pairs.first, pairs.second, begin, end);
   return find_start_pair(pairs, begin, end);
 }
 

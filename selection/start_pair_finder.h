@@ -38,14 +38,6 @@ class StartPairFinder {
   // when the second set has no run left for it.
   StartPairs past_carriage_returns_{};
   bool wide_ = false;
-  // The sets as the wide scan's tables: first, second, and second with a
-  // carriage return.
-  NibbleTables first_tables_;
-  NibbleTables second_tables_;
-  NibbleTables past_carriage_returns_tables_;
-
-  const char* find_pair(const StartPairs& pairs, const NibbleTables& second_tables,
-                        const char* begin, const char* end) const;
 };
 
 }  // namespace varlok

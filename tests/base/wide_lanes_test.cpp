@@ -77,11 +77,11 @@ TEST_F(WideLanesTest, MaskedByteIsTheFirstThatMatches) {
 // Every position of a stretch, group after group and then the few that are
 // left, with the partner before the needle, after it, or far after it.
 TEST_F(WideLanesTest, PairHitsAreEveryPassingPosition) {
-  const PairTest tests[] = {{1, 0x20, 'z', 0x20, 'i'},
-                            {-1, 0, 'P', 0x20, 'i'},
-                            {5, 0, 'E', 0, '"'},
-                            {-3, 0x80, 0x80 | 'X', 0, '.'}};
-  for (const PairTest& test : tests) {
+  const block::PairTest tests[] = {{1, 0x20, 'z', 0x20, 'i'},
+                                   {-1, 0, 'P', 0x20, 'i'},
+                                   {5, 0, 'E', 0, '"'},
+                                   {-3, 0x80, 0x80 | 'X', 0, '.'}};
+  for (const block::PairTest& test : tests) {
     const std::size_t before =
         test.second_offset < 0 ? static_cast<std::size_t>(-test.second_offset) : 0;
     const std::size_t after =
@@ -104,7 +104,7 @@ TEST_F(WideLanesTest, PairHitsAreEveryPassingPosition) {
       const char* from = base + before;
       const char* const to = base + text.size() - after;
       for (;;) {
-        const PairHits hits = pair_hits_wide(from, to, test);
+        const block::Hits hits = pair_hits_wide(from, to, test);
         ASSERT_GE(hits.from, from);
         if (hits.bits == 0) {
           ASSERT_LT(to - hits.from, 32) << "size " << text.size();
@@ -177,19 +177,21 @@ TEST_F(WideLanesTest, NibbleTablesHoldWhatTheRunsHold) {
 // The runs of a class and of a pair of classes, against the sixteen-lane
 // scans and the one-byte test, through the tables and without them.
 TEST_F(WideLanesTest, RunScansAgreeWithTheNarrowOnes) {
-  const ByteRuns first = runs_of("QXYZqxz\xD1");
-  const ByteRuns second = runs_of("0123456789\n");
-  const NibbleTables none{};
-  const NibbleTables first_tables = nibble_tables(first);
-  const NibbleTables second_tables = nibble_tables(second);
-  ASSERT_TRUE(first_tables.held && second_tables.held);
+  // Each set with its tables, and as its runs alone, tested run by run.
+  const ByteRuns first_runs = runs_of("QXYZqxz\xD1");
+  const ByteRuns second_runs = runs_of("0123456789\n");
+  ByteRuns first = first_runs;
+  ByteRuns second = second_runs;
+  first.tables = nibble_tables(first);
+  second.tables = nibble_tables(second);
+  ASSERT_TRUE(first.tables.held && second.tables.held);
   for (const std::string& text : stretches(9u, "abc ,\"", "QXZqx7\n\xD1\x80\x91")) {
     const auto copy = exact_copy(text);
     const char* const from = copy.get();
     const char* const to = from + text.size();
     const char* const want = find_in_runs(first, from, to);
-    ASSERT_EQ(find_in_runs_wide(first, first_tables, from, to), want) << "size " << text.size();
-    ASSERT_EQ(find_in_runs_wide(first, none, from, to), want) << "size " << text.size();
+    ASSERT_EQ(find_in_runs_wide(first, from, to), want) << "size " << text.size();
+    ASSERT_EQ(find_in_runs_wide(first_runs, from, to), want) << "size " << text.size();
     std::size_t pair = text.size();
     for (std::size_t p = 0; p + 1 < text.size() && pair == text.size(); ++p) {
       if (in_runs(first, static_cast<unsigned char>(text[p])) &&
@@ -197,12 +199,12 @@ TEST_F(WideLanesTest, RunScansAgreeWithTheNarrowOnes) {
         pair = p;
       }
     }
-    const auto pair_at = [&](const NibbleTables& a, const NibbleTables& b) {
-      return static_cast<std::size_t>(find_run_pair_wide(first, a, second, b, from, to) - from);
+    const auto pair_at = [&](const ByteRuns& a, const ByteRuns& b) {
+      return static_cast<std::size_t>(find_run_pair_wide(a, b, from, to) - from);
     };
-    ASSERT_EQ(pair_at(first_tables, second_tables), pair) << "size " << text.size();
-    ASSERT_EQ(pair_at(none, second_tables), pair) << "size " << text.size();
-    ASSERT_EQ(pair_at(none, none), pair) << "size " << text.size();
+    ASSERT_EQ(pair_at(first, second), pair) << "size " << text.size();
+    ASSERT_EQ(pair_at(first_runs, second), pair) << "size " << text.size();
+    ASSERT_EQ(pair_at(first_runs, second_runs), pair) << "size " << text.size();
   }
 }
 
