@@ -22,7 +22,7 @@
 // From a regular file on a process allowed more than one processor, and
 // while the caller allows it (allow_read_ahead), each full block read is
 // followed at once by the read of the next one, into a second block, on the
-// platform's reader thread: the kernel's copy of the next block then runs
+// platform's helper thread: the kernel's copy of the next block then runs
 // beside the work on this one. A short input (one block or less) starts no
 // thread and allocates nothing more.
 //

@@ -34,12 +34,12 @@ TEST(BackgroundThread, RunsEveryJobOnceInOrderWhicheverSideWaits) {
   constexpr int kJobs = 6000;
   for (int i = 0; i < kJobs; ++i) {
     NumberedJob& job = jobs[i % 2];
-    helper.wait_until_idle();  // the slot is reused: it must be free
+    helper.wait_until_idle(platform::BackgroundThread::write_slot);  // the slot is reused: it must be free
     job.run = run_numbered;
     job.number = i;
     job.pause_us = i % 7 == 0 ? 200 : 0;
     job.ran = &ran;
-    helper.hand_over(&job);
+    helper.hand_over(platform::BackgroundThread::write_slot, &job);
     if (i % 3 == 0) usleep(50);
     if (i % 1000 == 999) helper.stop();
   }
