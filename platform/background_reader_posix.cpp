@@ -25,6 +25,7 @@ void read_one(BackgroundJob* job) {
   errno = 0;
   input->got = input->read(input->handle, input->data, input->size);
   input->error = input->got < 0 ? errno : 0;
+  if (input->got > 0 && input->after_read != nullptr) input->after_read(input);
 }
 
 }  // namespace

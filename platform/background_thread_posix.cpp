@@ -55,17 +55,12 @@ void BackgroundThread::wait_until_idle(Slot slot) {
   if (jobs_[slot].load() == nullptr) return;
   pthread_mutex_lock(&lock_);
   caller_waits_for_.store(slot);
-  while (jobs_[slot].load() != nullptr) {
-    // The job may have been posted quietly: a sleeping helper is woken for
-    // it. Seen under the lock, the flag means the helper is in its wait.
-    if (helper_asleep_.load()) pthread_cond_signal(&job_came_);
-    pthread_cond_wait(&job_done_, &lock_);
-  }
+  while (jobs_[slot].load() != nullptr) pthread_cond_wait(&job_done_, &lock_);
   caller_waits_for_.store(-1);
   pthread_mutex_unlock(&lock_);
 }
 
-void BackgroundThread::post(Slot slot, BackgroundJob* job, bool wake) {
+void BackgroundThread::hand_over(Slot slot, BackgroundJob* job) {
   wait_until_idle(slot);
   if (!running_) {
     if (pthread_create(&thread_, nullptr, run_jobs, this) != 0) {
@@ -75,7 +70,6 @@ void BackgroundThread::post(Slot slot, BackgroundJob* job, bool wake) {
     running_ = true;
   }
   jobs_[slot].store(job);
-  if (!wake) return;
   pthread_mutex_lock(&lock_);
   const bool asleep = helper_asleep_.load();
   pthread_mutex_unlock(&lock_);

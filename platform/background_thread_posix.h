@@ -13,10 +13,7 @@
 // other side to wake it; the flag is read under the lock, which is then
 // free (taken by no one else) unless the other side is going to sleep. A
 // helper that finishes a job and finds another pending goes on without
-// sleeping. A job may also be posted without waking the helper
-// (post_quietly): the next hand-over of another job wakes it for both, and
-// a caller that waits for the quiet job wakes it first, so a quiet job is
-// never left behind.
+// sleeping.
 //
 // The state is plain pthread objects with static initialisers and lock-free
 // atomics, so nothing is destroyed at process exit while the thread may
@@ -47,10 +44,7 @@ class BackgroundThread {
   // Waits until the slot's job before is done, then hands job over and
   // returns; job stays untouched by the caller until wait_until_idle(slot)
   // returns. When no thread can be started, runs job before returning.
-  void hand_over(Slot slot, BackgroundJob* job) { post(slot, job, true); }
-  // The same without waking a sleeping helper: the job runs once another
-  // job is handed over, or once the caller waits for this one.
-  void post_quietly(Slot slot, BackgroundJob* job) { post(slot, job, false); }
+  void hand_over(Slot slot, BackgroundJob* job);
   // Returns once the slot holds no job.
   void wait_until_idle(Slot slot);
   // Waits for every job in flight, then ends the thread; the next
@@ -65,7 +59,6 @@ class BackgroundThread {
  private:
   static void* run_jobs(void* self);
   void run_jobs();
-  void post(Slot slot, BackgroundJob* job, bool wake);
   // The first pending job's slot, or -1.
   int pending() const;
 

@@ -104,6 +104,11 @@ struct InputJob {
   // set once wait_for_input() returns.
   long got = 0;
   int error = 0;
+  // Called with the job after a read that got bytes, where the read ran:
+  // the caller's first look at the block, made on the helper thread beside
+  // the caller's work on the block before. Null for none. A caller keeps
+  // what it finds in a job type of its own, derived from this one.
+  void (*after_read)(InputJob* job) = nullptr;
 };
 // Whether the caller should read input from handle ahead: only from a
 // regular file, where a read never waits on another process (a read ahead
