@@ -66,7 +66,7 @@ class BackgroundThread {
   pthread_cond_t job_came_ = PTHREAD_COND_INITIALIZER;  // the helper sleeps on it
   pthread_cond_t job_done_ = PTHREAD_COND_INITIALIZER;  // the caller sleeps on it
   pthread_t thread_{};
-  bool running_ = false;  // touched by the caller's side only
+  bool running_ = false;                           // touched by the caller's side only
   std::atomic<BackgroundJob*> jobs_[kSlots] = {};  // in flight; null when idle
   std::atomic<bool> stopping_{false};
   std::atomic<bool> helper_asleep_{false};

@@ -35,7 +35,8 @@ TEST(BackgroundThread, RunsEveryJobOnceInOrderWhicheverSideWaits) {
   constexpr int kJobs = 6000;
   for (int i = 0; i < kJobs; ++i) {
     NumberedJob& job = jobs[i % 2];
-    helper.wait_until_idle(platform::BackgroundThread::write_slot);  // the slot is reused: it must be free
+    // The slot is reused: it must be free.
+    helper.wait_until_idle(platform::BackgroundThread::write_slot);
     job.run = run_numbered;
     job.number = i;
     job.pause_us = i % 7 == 0 ? 200 : 0;
@@ -55,8 +56,8 @@ TEST(BackgroundThread, RunsEveryJobOnceInOrderWhicheverSideWaits) {
 // once and in order, and no wait is lost between the slots.
 TEST(BackgroundThread, EachSlotRunsItsJobsOnceInOrderBesideTheOther) {
   static platform::BackgroundThread helper;
-  constexpr platform::BackgroundThread::Slot kSlots[] = {
-      platform::BackgroundThread::read_slot, platform::BackgroundThread::write_slot};
+  constexpr platform::BackgroundThread::Slot kSlots[] = {platform::BackgroundThread::read_slot,
+                                                         platform::BackgroundThread::write_slot};
   std::vector<int> ran[2];
   NumberedJob jobs[2];
   constexpr int kJobs = 4000;

@@ -162,8 +162,7 @@ const ReadCase kCases[] = {
      {std::string(40, 'h') + "\n", std::string(255, 'i'), "iiiii\n", "j\n"}},
     // Blocks after the first: their scan is made where they are read.
     {"CrLfInLaterBlocks", numbered_lines("\r\n", 80), numbered_lines_read(80)},
-    {"CtrlZInALaterBlock",
-     numbered_lines("\n", 80) + "cut\x1a" + numbered_lines("\n", 2),
+    {"CtrlZInALaterBlock", numbered_lines("\n", 80) + "cut\x1a" + numbered_lines("\n", 2),
      with(numbered_lines_read(80), "cut")},
     {"NulBytesAreDelivered",
      std::string("a\0b\n\0\n", 6),
