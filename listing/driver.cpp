@@ -133,12 +133,12 @@ int run_listing(int argc, char** argv) {
     print_title(out);
     LineReader reader(input);
     list_lines(reader, plan, out);
-    // flush() waits until the writer thread has written every buffer, and
+    // flush() waits until the helper thread has written every buffer, and
     // also reports any earlier failed write: a listing with a hole in it is
     // not a success.
     written = out.flush();
     read_error = reader.read_error();
-  }  // the last TextOutput ends the writer thread: nothing writes after this
+  }  // the last TextOutput ends the helper thread: nothing writes after this
   platform::close_input(input);
   if (to_file && !platform::close_output(output)) written = false;
   if (read_error != 0) {

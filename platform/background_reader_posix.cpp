@@ -1,9 +1,8 @@
-// POSIX implementation of the background reader (see platform.h): a helper
-// thread of its own (background_thread_posix.h) that reads one block at a
-// time ahead of the line loop.
+// POSIX implementation of the background reader (see platform.h): the
+// read slot of the listing's helper thread (background_thread_posix.h),
+// which reads one block at a time ahead of the line loop.
 #ifndef _WIN32
 
-#include <pthread.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,8 +12,6 @@
 
 namespace varlok::platform {
 namespace {
-
-BackgroundThread reader;
 
 // The job in flight, as the helper thread runs it; filled only while the
 // reader is idle.
@@ -28,14 +25,7 @@ void read_one(BackgroundJob* job) {
   errno = 0;
   input->got = input->read(input->handle, input->data, input->size);
   input->error = input->got < 0 ? errno : 0;
-}
-
-pthread_once_t fork_hook_once = PTHREAD_ONCE_INIT;
-
-// A forked child has no reader thread: it starts afresh.
-void install_fork_hook() {
-  pthread_atfork([] { reader.lock_for_fork(); }, [] { reader.unlock_after_fork(); },
-                 [] { reader.reset_in_child(); });
+  if (input->got > 0 && input->after_read != nullptr) input->after_read(input);
 }
 
 }  // namespace
@@ -46,19 +36,19 @@ bool background_reads(InputHandle handle) {
 }
 
 void start_input(InputJob* job) {
-  pthread_once(&fork_hook_once, install_fork_hook);
-  reader.wait_until_idle();
+  BackgroundThread& helper = listing_helper();
+  helper.wait_until_idle(BackgroundThread::read_slot);
   read_job.run = read_one;
   read_job.input = job;
-  reader.hand_over(&read_job);
+  helper.hand_over(BackgroundThread::read_slot, &read_job);
 }
 
 void wait_for_input() {
-  reader.wait_until_idle();
+  listing_helper().wait_until_idle(BackgroundThread::read_slot);
 }
 
 void stop_background_reader() {
-  reader.stop();
+  listing_helper().stop();
 }
 
 }  // namespace varlok::platform

@@ -1,7 +1,8 @@
-// One helper thread with one job slot (see background_thread_posix.h).
+// One helper thread with a job slot per kind of job (see
+// background_thread_posix.h).
 //
 // Each side that goes to sleep sets its flag under the lock and then looks
-// at the job slot once more; the other side changes the slot and then reads
+// at the job slots once more; the other side changes a slot and then reads
 // the flag under the same lock. Either the sleeper took the lock first, and
 // is then waiting when the flag is read, or it takes the lock after, and
 // then sees the slot as changed: no wake-up is lost, on any memory model
@@ -15,49 +16,52 @@
 
 namespace varlok::platform {
 
-// Whether the other side sleeps, read under the lock (see above).
-bool BackgroundThread::asleep(const std::atomic<bool>& flag) {
-  pthread_mutex_lock(&lock_);
-  const bool sleeping = flag.load();
-  pthread_mutex_unlock(&lock_);
-  return sleeping;
-}
-
 void* BackgroundThread::run_jobs(void* self) {
   static_cast<BackgroundThread*>(self)->run_jobs();
   return nullptr;
 }
 
+int BackgroundThread::pending() const {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (jobs_[slot].load() != nullptr) return slot;
+  }
+  return -1;
+}
+
 void BackgroundThread::run_jobs() {
   for (;;) {
-    BackgroundJob* job = job_.load();
-    if (job == nullptr) {
+    int slot = pending();
+    if (slot < 0) {
       pthread_mutex_lock(&lock_);
       helper_asleep_.store(true);
-      while ((job = job_.load()) == nullptr && !stopping_.load()) {
+      while ((slot = pending()) < 0 && !stopping_.load()) {
         pthread_cond_wait(&job_came_, &lock_);
       }
       helper_asleep_.store(false);
       pthread_mutex_unlock(&lock_);
-      if (job == nullptr) return;  // asked to stop, and idle
+      if (slot < 0) return;  // asked to stop, and idle
     }
+    BackgroundJob* const job = jobs_[slot].load();
     job->run(job);
-    job_.store(nullptr);  // the job is the caller's again: not touched after this
-    if (asleep(caller_asleep_)) pthread_cond_signal(&job_done_);
+    jobs_[slot].store(nullptr);  // the job is the caller's again: not touched after this
+    pthread_mutex_lock(&lock_);
+    const bool waited_for = caller_waits_for_.load() == slot;
+    pthread_mutex_unlock(&lock_);
+    if (waited_for) pthread_cond_signal(&job_done_);
   }
 }
 
-void BackgroundThread::wait_until_idle() {
-  if (job_.load() == nullptr) return;
+void BackgroundThread::wait_until_idle(Slot slot) {
+  if (jobs_[slot].load() == nullptr) return;
   pthread_mutex_lock(&lock_);
-  caller_asleep_.store(true);
-  while (job_.load() != nullptr) pthread_cond_wait(&job_done_, &lock_);
-  caller_asleep_.store(false);
+  caller_waits_for_.store(slot);
+  while (jobs_[slot].load() != nullptr) pthread_cond_wait(&job_done_, &lock_);
+  caller_waits_for_.store(-1);
   pthread_mutex_unlock(&lock_);
 }
 
-void BackgroundThread::hand_over(BackgroundJob* job) {
-  wait_until_idle();
+void BackgroundThread::hand_over(Slot slot, BackgroundJob* job) {
+  wait_until_idle(slot);
   if (!running_) {
     if (pthread_create(&thread_, nullptr, run_jobs, this) != 0) {
       job->run(job);
@@ -65,12 +69,15 @@ void BackgroundThread::hand_over(BackgroundJob* job) {
     }
     running_ = true;
   }
-  job_.store(job);
-  if (asleep(helper_asleep_)) pthread_cond_signal(&job_came_);
+  jobs_[slot].store(job);
+  pthread_mutex_lock(&lock_);
+  const bool asleep = helper_asleep_.load();
+  pthread_mutex_unlock(&lock_);
+  if (asleep) pthread_cond_signal(&job_came_);
 }
 
 void BackgroundThread::stop() {
-  wait_until_idle();
+  for (int slot = 0; slot < kSlots; ++slot) wait_until_idle(static_cast<Slot>(slot));
   if (!running_) return;
   stopping_.store(true);
   pthread_mutex_lock(&lock_);
@@ -87,10 +94,27 @@ void BackgroundThread::reset_in_child() {
   pthread_cond_init(&job_done_, nullptr);
   thread_ = pthread_t{};
   running_ = false;
-  job_.store(nullptr);
+  for (std::atomic<BackgroundJob*>& job : jobs_) job.store(nullptr);
   stopping_.store(false);
   helper_asleep_.store(false);
-  caller_asleep_.store(false);
+  caller_waits_for_.store(-1);
+}
+
+namespace {
+
+BackgroundThread helper;
+pthread_once_t fork_hook_once = PTHREAD_ONCE_INIT;
+
+void install_fork_hook() {
+  pthread_atfork([] { helper.lock_for_fork(); }, [] { helper.unlock_after_fork(); },
+                 [] { helper.reset_in_child(); });
+}
+
+}  // namespace
+
+BackgroundThread& listing_helper() {
+  pthread_once(&fork_hook_once, install_fork_hook);
+  return helper;
 }
 
 }  // namespace varlok::platform

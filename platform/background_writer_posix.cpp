@@ -1,9 +1,8 @@
 // POSIX implementation of the ordered background writer (see platform.h):
-// a helper thread of its own (background_thread_posix.h) that writes one
-// output job at a time.
+// the write slot of the listing's helper thread (background_thread_posix.h),
+// which writes one output job at a time.
 #ifndef _WIN32
 
-#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -12,8 +11,6 @@
 
 namespace varlok::platform {
 namespace {
-
-BackgroundThread writer;
 
 // The job in flight, as the helper thread runs it: one at a time, so one
 // slot is enough; filled only while the writer is idle.
@@ -25,14 +22,6 @@ WriteJob write_job;
 void write_one(BackgroundJob* job) {
   OutputJob* output = static_cast<WriteJob*>(job)->output;
   if (!write_output(output->handle, output->data, output->size)) output->failed = true;
-}
-
-pthread_once_t fork_hook_once = PTHREAD_ONCE_INIT;
-
-// A forked child has no writer thread: it starts afresh.
-void install_fork_hook() {
-  pthread_atfork([] { writer.lock_for_fork(); }, [] { writer.unlock_after_fork(); },
-                 [] { writer.reset_in_child(); });
 }
 
 // The processors this process may run on; 1 when that cannot be told.
@@ -57,19 +46,19 @@ bool background_writes() {
 }
 
 void hand_over_output(OutputJob* job) {
-  pthread_once(&fork_hook_once, install_fork_hook);
-  writer.wait_until_idle();
+  BackgroundThread& helper = listing_helper();
+  helper.wait_until_idle(BackgroundThread::write_slot);
   write_job.run = write_one;
   write_job.output = job;
-  writer.hand_over(&write_job);
+  helper.hand_over(BackgroundThread::write_slot, &write_job);
 }
 
 void wait_for_output() {
-  writer.wait_until_idle();
+  listing_helper().wait_until_idle(BackgroundThread::write_slot);
 }
 
 void stop_background_writer() {
-  writer.stop();
+  listing_helper().stop();
 }
 
 }  // namespace varlok::platform

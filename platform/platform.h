@@ -65,10 +65,11 @@ bool write_output(OutputHandle handle, const char* data, std::size_t size);
 // Closes a listing file; false when the close fails.
 bool close_output(OutputHandle handle);
 
-// Ordered writes in the background: one writer thread takes one buffer at a
-// time and writes it with write_output() while the caller fills the next.
-// The thread starts with the first hand-over. Jobs are written in the order
-// they are handed over, one at a time, so at most one buffer is in flight.
+// Ordered writes in the background: one helper thread, shared with the
+// reads ahead below, takes one buffer at a time and writes it with
+// write_output() while the caller fills the next. The thread starts with
+// the first hand-over. Jobs are written in the order they are handed over,
+// one at a time, so at most one buffer is in flight.
 struct OutputJob {
   OutputHandle handle;
   const char* data = nullptr;
@@ -81,17 +82,17 @@ struct OutputJob {
 bool background_writes();
 // Waits until the previous job is written, then hands job over and returns.
 // job and its bytes stay untouched by the caller until wait_for_output()
-// returns. When no writer thread can be started, writes job before
+// returns. When no helper thread can be started, writes job before
 // returning.
 void hand_over_output(OutputJob* job);
 // Waits until every job handed over is written. write_error() waits too, so
 // that a message follows every listing byte handed over before it.
 void wait_for_output();
-// Waits for the jobs, then ends the writer thread; the next hand-over starts
+// Waits for every job, then ends the helper thread; the next hand-over starts
 // a new one.
 void stop_background_writer();
 
-// Reads ahead in the background: one reader thread reads the next block of
+// Reads ahead in the background: the helper thread reads the next block of
 // the input while the caller works on the one before. Only one job is in
 // flight at a time.
 struct InputJob {
@@ -103,6 +104,11 @@ struct InputJob {
   // set once wait_for_input() returns.
   long got = 0;
   int error = 0;
+  // Called with the job after a read that got bytes, where the read ran:
+  // the caller's first look at the block, made on the helper thread beside
+  // the caller's work on the block before. Null for none. A caller keeps
+  // what it finds in a job type of its own, derived from this one.
+  void (*after_read)(InputJob* job) = nullptr;
 };
 // Whether the caller should read input from handle ahead: only from a
 // regular file, where a read never waits on another process (a read ahead
@@ -112,11 +118,11 @@ struct InputJob {
 bool background_reads(InputHandle handle);
 // Waits until the previous job is done, then hands job over and returns;
 // job and its buffer stay untouched by the caller until wait_for_input()
-// returns. When no reader thread can be started, reads before returning.
+// returns. When no helper thread can be started, reads before returning.
 void start_input(InputJob* job);
 // Waits until the job handed over is done.
 void wait_for_input();
-// Waits for the job, then ends the reader thread; the next hand-over starts
+// Waits for every job, then ends the helper thread; the next hand-over starts
 // a new one.
 void stop_background_reader();
 

@@ -224,6 +224,7 @@ void start_input(InputJob* job) {
   errno = 0;
   job->got = job->read(job->handle, job->data, job->size);
   job->error = job->got < 0 ? errno : 0;
+  if (job->got > 0 && job->after_read != nullptr) job->after_read(job);
 }
 
 void wait_for_input() {}

@@ -35,16 +35,21 @@ LineReader::~LineReader() {
 bool LineReader::refill() {
   long got;
   int error;
+  BlockStops stops;
   if (reading_ahead_) {
     platform::wait_for_input();
     reading_ahead_ = false;
     got = job_.got;
     error = job_.error;
-    if (got > 0) std::swap(block_, spare_block_);
+    if (got > 0) {
+      std::swap(block_, spare_block_);
+      stops = job_.stops;
+    }
   } else {
     errno = 0;
     got = read_(input_, block_, block_size_);
     error = got < 0 ? errno : 0;
+    if (got > 0) stops = prepare_block(block_, static_cast<std::size_t>(got));
   }
   if (got <= 0) {
     ended_ = true;
@@ -54,18 +59,29 @@ bool LineReader::refill() {
   }
   next_ = block_;
   limit_ = block_ + got;
-  // The quick read and the record parse look past a line's end; there,
-  // past the block's bytes, they find set bytes that end no line.
-  std::memset(block_ + got, 0, kPadding);
-  // One pass to the first carriage return or Ctrl-Z. A Ctrl-Z first ends
-  // the input with no carriage return before it; a carriage return first
-  // leaves the Ctrl-Z to be looked for from there.
-  const char* const stop = first_cr_or_ctrl_z(block_, limit_);
-  block_has_cr_ = stop != limit_ && *stop == kCarriageReturn;
-  ctrl_z_ = block_has_cr_ ? find_byte(stop, limit_, kCtrlZ) : stop;
+  block_has_cr_ = stops.has_cr;
+  ctrl_z_ = stops.ctrl_z;
   // Only a full block says that more may follow; a Ctrl-Z says none is read.
   if (static_cast<std::size_t>(got) == block_size_ && ctrl_z_ == limit_) read_ahead();
   return true;
+}
+
+LineReader::BlockStops LineReader::prepare_block(char* block, std::size_t got) {
+  const char* const limit = block + got;
+  // The quick read and the record parse look past a line's end; there,
+  // past the block's bytes, they find set bytes that end no line.
+  std::memset(block + got, 0, kPadding);
+  // One pass to the first carriage return or Ctrl-Z. A Ctrl-Z first ends
+  // the input with no carriage return before it; a carriage return first
+  // leaves the Ctrl-Z to be looked for from there.
+  const char* const stop = first_cr_or_ctrl_z(block, limit);
+  const bool has_cr = stop != limit && *stop == kCarriageReturn;
+  return {has_cr, has_cr ? find_byte(stop, limit, kCtrlZ) : stop};
+}
+
+void LineReader::prepare_read_ahead(platform::InputJob* job) {
+  auto* const ahead = static_cast<ReadAheadJob*>(job);
+  ahead->stops = prepare_block(ahead->data, static_cast<std::size_t>(ahead->got));
 }
 
 void LineReader::read_ahead() {
@@ -80,7 +96,12 @@ void LineReader::read_ahead() {
     if (spare_ == nullptr) return;
     spare_block_ = spare_.get();
   }
-  job_ = platform::InputJob{input_, read_, spare_block_, block_size_};
+  job_ = ReadAheadJob{};
+  job_.handle = input_;
+  job_.read = read_;
+  job_.data = spare_block_;
+  job_.size = block_size_;
+  job_.after_read = prepare_read_ahead;
   reading_ahead_ = true;
   platform::start_input(&job_);
 }

@@ -22,9 +22,11 @@
 // From a regular file on a process allowed more than one processor, and
 // while the caller allows it (allow_read_ahead), each full block read is
 // followed at once by the read of the next one, into a second block, on the
-// platform's reader thread: the kernel's copy of the next block then runs
-// beside the work on this one. A short input (one block or less) starts no
-// thread and allocates nothing more.
+// platform's helper thread: the kernel's copy of the next block then runs
+// beside the work on this one, and so does the block's first pass (its
+// padding set, its first carriage return and Ctrl-Z found), which the
+// helper makes while the block is still in its cache. A short input (one
+// block or less) starts no thread and allocates nothing more.
 //
 // window() and skip_to() let a caller look at the buffered input and pass
 // over whole lines that it does not need read.
@@ -131,9 +133,27 @@ class LineReader {
   // line's start, and the record parse reads 256 bytes from it.
   static constexpr std::size_t kPadding = 2 * kLineBufferSize;
 
+  // Where a block's text rules first matter: whether a carriage return
+  // stands before its first Ctrl-Z, and that Ctrl-Z (the block's end when
+  // none).
+  struct BlockStops {
+    bool has_cr = false;
+    const char* ctrl_z = nullptr;
+  };
+  // A read ahead, with the stops of the block it read, found on the thread
+  // that read it.
+  struct ReadAheadJob : platform::InputJob {
+    BlockStops stops;
+  };
+
   // Reads the next block, or takes the one read ahead; false at the end of
   // the input or on a read error.
   bool refill();
+  // The first pass over got bytes just read into block: sets the padding
+  // after them and finds the block's stops.
+  static BlockStops prepare_block(char* block, std::size_t got);
+  // prepare_block for a read ahead, as its after_read.
+  static void prepare_read_ahead(platform::InputJob* job);
   // Starts reading the block after this one into the spare block.
   void read_ahead();
   // The first Ctrl-Z at or after next_ in the block, or limit_: looked for
@@ -183,7 +203,7 @@ class LineReader {
   bool may_read_ahead_ = true;  // until the first full block has said whether
   bool read_ahead_allowed_ = true;
   bool reading_ahead_ = false;  // job_ is in flight
-  platform::InputJob job_;
+  ReadAheadJob job_;
   std::unique_ptr<char[]> spare_;
   // The bytes read, then kPadding set bytes (cleared at each read); so is
   // the spare block.

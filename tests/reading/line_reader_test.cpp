@@ -101,6 +101,23 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
 const std::string k300(300, 'a');
 const std::string k255(255, 'b');
 
+// count numbered lines, each ended by ending, over several blocks of the
+// table's larger sizes, so that whole lines lie in blocks read ahead.
+std::string numbered_lines(const char* ending, int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "line " + std::to_string(100 + i) + ending;
+  return lines;
+}
+std::vector<std::string> numbered_lines_read(int count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) lines.push_back("line " + std::to_string(100 + i) + "\n");
+  return lines;
+}
+std::vector<std::string> with(std::vector<std::string> lines, const std::string& last) {
+  lines.push_back(last);
+  return lines;
+}
+
 const ReadCase kCases[] = {
     {"Empty", "", {}},
     {"TwoLines", "one\ntwo\n", {"one\n", "two\n"}},
@@ -143,6 +160,10 @@ const ReadCase kCases[] = {
     {"CrLfPastTheFirst256Bytes",
      std::string(40, 'h') + "\n" + std::string(260, 'i') + "\r\nj\n",
      {std::string(40, 'h') + "\n", std::string(255, 'i'), "iiiii\n", "j\n"}},
+    // Blocks after the first: their scan is made where they are read.
+    {"CrLfInLaterBlocks", numbered_lines("\r\n", 80), numbered_lines_read(80)},
+    {"CtrlZInALaterBlock", numbered_lines("\n", 80) + "cut\x1a" + numbered_lines("\n", 2),
+     with(numbered_lines_read(80), "cut")},
     {"NulBytesAreDelivered",
      std::string("a\0b\n\0\n", 6),
      {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
