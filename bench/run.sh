@@ -353,11 +353,13 @@ fi
 # on the 40-line sample, beside VARLOK_BEFORE's build when given; and peak
 # memory at 1 and 10 million lines. Writes $work/floor.md.
 # Peak resident set in kB of varlok listing every line of an index: the
-# lowest and highest of five runs.
+# lowest and highest of five runs. The listing goes to /dev/null: at 10
+# million lines a file would leave some 645 MB for the kernel to write
+# back while the rows after it are timed.
 floor_peak() {
   warm "$1"
   for _ in 1 2 3 4 5; do
-    /usr/bin/time -f %M "$varlok" <"$1" 2>&1 >"$out/peak.out" | tail -1
+    /usr/bin/time -f %M "$varlok" <"$1" 2>&1 >/dev/null | tail -1
   done | sort -n | sed -n '1p;$p' | paste -sd- -
 }
 floor_cases() {
