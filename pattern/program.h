@@ -167,6 +167,8 @@ struct ProgramFacts {
   bool has_back_reference = false;
   bool recognisable = false;  // the recogniser decides the program
   RequiredLiteral literal;
+  // Every match starts where the literal stands (required_literal.h).
+  bool literal_leads = false;
   // At the offset of an OP_BACKREF: 1 when its group's OP_GROUP_END stands
   // after it, so that the group is still open where the reference runs.
   unsigned char reference_in_open_group[kProgramSize] = {};

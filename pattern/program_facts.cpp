@@ -22,6 +22,7 @@ void derive_program_facts() {
   facts.has_back_reference = false;
   facts.recognisable = false;
   facts.literal = required_literal(program);
+  facts.literal_leads = literal_leads(program, facts.literal);
 
   // The offsets of the instructions before the OP_END, as the matcher
   // reaches them; the walk stops at the first instruction it cannot run.

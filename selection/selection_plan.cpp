@@ -6,6 +6,8 @@
 //   "X[0-9]"           one byte 'X' with a digit after it, recogniser
 //   "[QXZ][0-9][A-Z]"  start pairs,     recogniser
 //   "[A-Z][A-Z]*[#%]"  required bytes # and %, recogniser
+//   ",8,8[0-9]"        literal ",8,8", anchored
+//   "a*,8,8[0-9]"      literal ",8,8", recogniser
 //   "\(a\)\1"          literal "a",     backtracker
 //   "^\"PD2:"          literal "\"PD2:", prefix
 //   ".*"               every line,      recogniser
@@ -15,6 +17,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 #include "base/find_byte.h"
 #include "base/path_counters.h"
@@ -126,6 +129,14 @@ SelectionPlan plan_selection(bool fold) {
     plan.finder_ = SelectionPlan::Finder::start_pairs;
     plan.start_pair_finder_ = StartPairFinder(facts.start_pairs);
   }
+  // Where every match starts where the literal stands, the recogniser
+  // starts at its first place in the line.
+  const bool finds_literal = plan.finder_ == SelectionPlan::Finder::one_byte ||
+                             plan.finder_ == SelectionPlan::Finder::literal;
+  if (plan.decider_ == SelectionPlan::Decider::recogniser && finds_literal && facts.literal_leads &&
+      facts.recogniser.words == 1) {
+    plan.decider_ = SelectionPlan::Decider::anchored;
+  }
   // The finder scans 32 lanes at once where the processor can.
   plan.wide_lanes_ = wide_lanes_available() && !narrow_lanes_only;
   plan.byte_finder_.use_wide_lanes(plan.wide_lanes_);
@@ -154,7 +165,7 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
   return begin;
 }
 
-bool SelectionPlan::decide(const char* line, std::size_t length) const {
+bool SelectionPlan::decide(const char* line, std::size_t length, const char* candidate) const {
   if (decider_ == Decider::literal) {
     count_path(Path::literal_decided);
     // The search ends at the line's first NUL, as every search does.
@@ -165,6 +176,22 @@ bool SelectionPlan::decide(const char* line, std::size_t length) const {
   if (decider_ == Decider::recogniser) {
     count_path(Path::recogniser);
     return recognise(line) != 0;
+  }
+  if (decider_ == Decider::anchored) {
+    count_path(Path::anchored);
+    // No match starts before the literal's first place in the line, which
+    // is the candidate when the line holds it: the finder found none
+    // before it. A search ends at the line's first NUL.
+    // (The candidate may lie in another buffer: compared in the total order.)
+    const std::less<const char*> before;
+    if (candidate != nullptr && !before(candidate, line) && before(candidate, line + length)) {
+      return find_byte(line, candidate, '\0') == candidate && recognise_from(line, candidate) != 0;
+    }
+    count_path(Path::anchored_searched);
+    const char* const end = find_byte(line, line + length, '\0');
+    const char* const first = finder_ == Finder::one_byte ? byte_finder_.find(line, end, false)
+                                                          : literal_finder_.find(line, end, false);
+    return first != end && recognise_from(line, first) != 0;
   }
   if (decider_ == Decider::prefix) {
     count_path(Path::literal_decided);

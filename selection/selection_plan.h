@@ -27,13 +27,17 @@
 //                holds it (the finder's own search, on the line);
 //   prefix       a program that is "^" and its literal: the line starts
 //                with it (the finder's compare, at the line's start);
+//   anchored     a program of one word of states whose every match starts
+//                where its literal stands (",8,8[0-9]", "\<print"): the
+//                recogniser from the literal's first place in the line,
+//                found by the finder's own search (recognise_from);
 //   recogniser   every other program without a back reference (pattern/recogniser.h),
 //                reading the line through the fold map under -i;
 //   backtracker  re_exec, on the line itself, or under -i on a folded copy.
 //
 //   SelectionPlan plan = prepare_pattern(pattern, fold);
 //   const char* c = plan.next_candidate(window.begin, window.end, crs);
-//   ... read the line that holds c ...  plan.decide(line, length)
+//   ... read the line that holds c ...  plan.decide(line, length, c)
 //
 // Tests: tests/selection/selection_plan_test.cpp,
 // tests/listing/fast_path_differential_test.cpp.
@@ -61,13 +65,16 @@ class SelectionPlan {
     start_pairs,
     required_bytes
   };
-  enum class Decider : std::uint8_t { literal, prefix, recogniser, backtracker };
+  enum class Decider : std::uint8_t { literal, prefix, anchored, recogniser, backtracker };
 
   // The start of the first candidate in [begin, end), or end (see above).
   const char* next_candidate(const char* begin, const char* end, bool carriage_returns) const;
   // True when the line (length bytes, NUL bytes included, and its
-  // terminator) is selected.
-  bool decide(const char* line, std::size_t length) const;
+  // terminator) is selected. candidate: what next_candidate returned for
+  // the stretch the line was read from, or null; a decider may start from
+  // it when it lies inside the line, the line having been delivered where
+  // it was found, so that the bytes before it are the ones searched.
+  bool decide(const char* line, std::size_t length, const char* candidate = nullptr) const;
 
   // False when every line is a candidate: the loop then need not ask.
   bool passes_lines_over() const { return finder_ != Finder::every_line; }

@@ -93,18 +93,14 @@ class Generator {
                                                    "[0-9][#Z]\\>"};
     // Literals read by the automaton (over sixteen bytes), a literal no
     // line can hold, and the backtracker with and without a finder.
-    static const char* const kPlanPatterns[] = {"aaaaaaaaaaaaaaaaaaaaaa",
-                                                "                    ",
-                                                "abababababababababab",
-                                                "a*b*Z",
-                                                "\\(.\\)\\1",
-                                                "\r\\(x\\)\\1",
-                                                "a\nb",
-                                                "a[#]",
-                                                "a*\r",
-                                                "\\(a\\)\\1b",
-                                                "z",
-                                                "aaaaaaaaaaaaaaaaaaaa[#]"};
+    static const char* const kPlanPatterns[] = {
+        "aaaaaaaaaaaaaaaaaaaaaa", "                    ", "abababababababababab", "a*b*Z",
+        "\\(.\\)\\1", "\r\\(x\\)\\1", "a\nb", "a[#]", "a*\r", "\\(a\\)\\1b", "z",
+        "aaaaaaaaaaaaaaaaaaaa[#]",
+        // Every match starts where the literal
+        // stands: overlapping places in runs,
+        // tests at the place's edges.
+        ",8,8[0-9][0-9]*,", "aa*b", "ZIP.*ZIP", "\\<zip\\>", "0[0-9]*$"};
     std::string p;
     if (percent(15)) p += '^';
     const int parts = 1 + below(3);
@@ -366,6 +362,8 @@ TEST_P(FastPathLanes, ListingsAreTheSameBytes) {
                             {F::literal, D::literal},
                             {F::literal, D::prefix},
                             {F::literal, D::recogniser},
+                            {F::literal, D::anchored},
+                            {F::one_byte, D::anchored},
                             {F::literal, D::backtracker},
                             {F::start_pairs, D::recogniser},
                             {F::required_bytes, D::recogniser}}) {
