@@ -165,6 +165,24 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
   return begin;
 }
 
+bool SelectionPlan::decide_from_literal(const char* line, std::size_t length,
+                                        const char* candidate) const {
+  count_path(Path::anchored);
+  // No match starts before the literal's first place in the line, which
+  // is the candidate when the line holds it: the finder found none
+  // before it. A search ends at the line's first NUL.
+  // (The candidate may lie in another buffer: compared in the total order.)
+  const std::less<const char*> before;
+  if (candidate != nullptr && !before(candidate, line) && before(candidate, line + length)) {
+    return find_byte(line, candidate, '\0') == candidate && recognise_from(line, candidate) != 0;
+  }
+  count_path(Path::anchored_searched);
+  const char* const end = find_byte(line, line + length, '\0');
+  const char* const first = finder_ == Finder::one_byte ? byte_finder_.find(line, end, false)
+                                                        : literal_finder_.find(line, end, false);
+  return first != end && recognise_from(line, first) != 0;
+}
+
 bool SelectionPlan::decide(const char* line, std::size_t length, const char* candidate) const {
   if (decider_ == Decider::literal) {
     count_path(Path::literal_decided);
@@ -177,22 +195,7 @@ bool SelectionPlan::decide(const char* line, std::size_t length, const char* can
     count_path(Path::recogniser);
     return recognise(line) != 0;
   }
-  if (decider_ == Decider::anchored) {
-    count_path(Path::anchored);
-    // No match starts before the literal's first place in the line, which
-    // is the candidate when the line holds it: the finder found none
-    // before it. A search ends at the line's first NUL.
-    // (The candidate may lie in another buffer: compared in the total order.)
-    const std::less<const char*> before;
-    if (candidate != nullptr && !before(candidate, line) && before(candidate, line + length)) {
-      return find_byte(line, candidate, '\0') == candidate && recognise_from(line, candidate) != 0;
-    }
-    count_path(Path::anchored_searched);
-    const char* const end = find_byte(line, line + length, '\0');
-    const char* const first = finder_ == Finder::one_byte ? byte_finder_.find(line, end, false)
-                                                          : literal_finder_.find(line, end, false);
-    return first != end && recognise_from(line, first) != 0;
-  }
+  if (decider_ == Decider::anchored) return decide_from_literal(line, length, candidate);
   if (decider_ == Decider::prefix) {
     count_path(Path::literal_decided);
     if (finder_ == Finder::one_byte) return byte_finder_.starts(line);

@@ -87,6 +87,11 @@ class SelectionPlan {
  private:
   friend SelectionPlan plan_selection(bool fold);
 
+  // decide for the anchored decider; out of line, so that decide stays as
+  // lean for the other deciders.
+  [[gnu::noinline]] bool decide_from_literal(const char* line, std::size_t length,
+                                             const char* candidate) const;
+
   bool fold_ = false;
   Finder finder_ = Finder::every_line;
   Decider decider_ = Decider::backtracker;
