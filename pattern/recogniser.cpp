@@ -76,12 +76,13 @@ inline const unsigned char* skip_to_start(const RecogniserTables& t, const unsig
 
 // The pass over W words of states, with the passable mask of each boundary
 // looked up by its context, or (ContextFree) the same one everywhere, from
-// s in the subject that starts at subject.
+// s in the subject that starts at subject, with live the states live there
+// (the start state among them).
 template <std::size_t W, bool ContextFree>
-int run(const RecogniserTables& t, const unsigned char* subject, const unsigned char* s) {
+int run(const RecogniserTables& t, const unsigned char* subject, const unsigned char* s,
+        StateSet<W> live = start_state<W>()) {
   unsigned char c = *s;
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
-  StateSet<W> live = start_state<W>();
   unsigned before = s == subject ? kAtStart : context_after(t, s[-1]);
   for (;;) {
     const StateSet<W> entering = live;
@@ -357,11 +358,24 @@ int recognise(const char* subject) {
   return t.context_free ? run<1, true>(t, s, s) : run<1, false>(t, s, s);
 }
 
-int recognise_from(const char* subject, const char* first) {
-  const RecogniserTables& t = program_facts.recogniser;
+int recognise_from_literal(const char* subject, const char* place) {
+  const ProgramFacts& facts = program_facts;
+  const RecogniserTables& t = facts.recogniser;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
-  const auto* from = reinterpret_cast<const unsigned char*>(first);
-  return t.context_free ? run<1, true>(t, s, from) : run<1, false>(t, s, from);
+  const auto* from = reinterpret_cast<const unsigned char*>(place);
+  StateSet<1> live = start_state<1>();
+  if (facts.literal_states != 0) {
+    // On past the literal, with the states it leaves live; at the
+    // terminator no start joins them, and only its boundary is left.
+    from += facts.literal.length;
+    live.only = facts.literal_states;
+    if (*from == '\0') {
+      const unsigned after = context_after(t, from[-1]) | unsigned{kTerminator} << kKindShift;
+      return holds_end(pass_boundary(live, t.passable[t.context_free ? 0 : after]), t) ? 1 : 0;
+    }
+    live.only |= 1u;
+  }
+  return t.context_free ? run<1, true>(t, s, from, live) : run<1, false>(t, s, from, live);
 }
 
 }  // namespace varlok

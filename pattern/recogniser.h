@@ -70,16 +70,17 @@ inline bool recogniser_holds_program() {
 // re_exec's result for the mapped subject, when recogniser_holds_program().
 int recognise(const char* subject);
 
-// recognise(subject) for a subject in which no match starts before first,
-// a position before its terminator: the pass starts at first, with the
-// context of the byte before it, and reads nothing ahead of it. For a
-// program of one word of states. Where every match starts where the
-// program's literal stands (ProgramFacts::literal_leads), first is the
-// literal's first place in the subject.
+// recognise(subject) for a program whose every match starts where its
+// literal stands (ProgramFacts::literal_leads), of one word of states, and
+// place the literal's first place in the subject, before its terminator:
+// no match starts before it. The pass starts there, with the context of
+// the byte before it, and reads nothing ahead of it; where the facts give
+// the states the literal leaves live (literal_states), it starts past the
+// literal with those.
 //
-//   ",8,8[0-9]" in "\"A.ZIP\",8,8,880101": first at ",8,8", the pass
-//   matches five bytes on, never having read the name.
-int recognise_from(const char* subject, const char* first);
+//   ",8,8[0-9]" in "\"A.ZIP\",8,8,880101": from the "8" after ",8,8",
+//   matching one byte on, never having read the name.
+int recognise_from_literal(const char* subject, const char* place);
 
 }  // namespace varlok
 

@@ -174,13 +174,14 @@ bool SelectionPlan::decide_from_literal(const char* line, std::size_t length,
   // (The candidate may lie in another buffer: compared in the total order.)
   const std::less<const char*> before;
   if (candidate != nullptr && !before(candidate, line) && before(candidate, line + length)) {
-    return find_byte(line, candidate, '\0') == candidate && recognise_from(line, candidate) != 0;
+    return find_byte(line, candidate, '\0') == candidate &&
+           recognise_from_literal(line, candidate) != 0;
   }
   count_path(Path::anchored_searched);
   const char* const end = find_byte(line, line + length, '\0');
   const char* const first = finder_ == Finder::one_byte ? byte_finder_.find(line, end, false)
                                                         : literal_finder_.find(line, end, false);
-  return first != end && recognise_from(line, first) != 0;
+  return first != end && recognise_from_literal(line, first) != 0;
 }
 
 bool SelectionPlan::decide(const char* line, std::size_t length, const char* candidate) const {

@@ -30,7 +30,7 @@
 //   anchored     a program of one word of states whose every match starts
 //                where its literal stands (",8,8[0-9]", "\<print"): the
 //                recogniser from the literal's first place in the line,
-//                found by the finder's own search (recognise_from);
+//                found by the finder's own search (recognise_from_literal);
 //   recogniser   every other program without a back reference (pattern/recogniser.h),
 //                reading the line through the fold map under -i;
 //   backtracker  re_exec, on the line itself, or under -i on a folded copy.

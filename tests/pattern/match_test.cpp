@@ -4,7 +4,7 @@
 // backtracker of the tests (reference_matcher.h), which reads the pattern
 // text itself; the recogniser, for the yes or no, wherever it holds the
 // program (every one without a back reference); and the recogniser from the
-// literal's first place (recognise_from), wherever every match starts where
+// literal's first place (recognise_from_literal), wherever every match starts where
 // the literal stands. Then, for re_exec alone:
 // the register lifecycle, back references to a group still open, the
 // recursion depth, and the fatal faults of a damaged program, in death
@@ -135,7 +135,7 @@ void check_from_literal(const MatchCase& c) {
                             facts.literal.length);
   const char* subject = c.subject.c_str();
   const std::size_t place = std::string(subject).find(literal);  // up to the first NUL
-  const int got = place == std::string::npos ? 0 : recognise_from(subject, subject + place);
+  const int got = place == std::string::npos ? 0 : recognise_from_literal(subject, subject + place);
   EXPECT_EQ(got, c.matched ? 1 : 0);
 }
 
