@@ -144,7 +144,7 @@ inline const char* check_from_literal(const char* subject, int result) {
   const auto* text = reinterpret_cast<const char*>(facts.literal.text);
   const char* const end = subject + std::strlen(subject);
   const char* const place = std::search(subject, end, text, text + facts.literal.length);
-  const int got = place == end ? 0 : recognise_from_literal(subject, place);
+  const int got = place == end ? 0 : recognise_from_literal(subject, place, true);
   return got != result ? "recogniser from the literal's place and re_exec disagree" : nullptr;
 }
 

@@ -358,13 +358,13 @@ int recognise(const char* subject) {
   return t.context_free ? run<1, true>(t, s, s) : run<1, false>(t, s, s);
 }
 
-int recognise_from_literal(const char* subject, const char* place) {
+int recognise_from_literal(const char* subject, const char* place, bool literal_there) {
   const ProgramFacts& facts = program_facts;
   const RecogniserTables& t = facts.recogniser;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   const auto* from = reinterpret_cast<const unsigned char*>(place);
   StateSet<1> live = start_state<1>();
-  if (facts.literal_states != 0) {
+  if (literal_there && facts.literal_states != 0) {
     // On past the literal, with the states it leaves live; at the
     // terminator no start joins them, and only its boundary is left.
     from += facts.literal.length;

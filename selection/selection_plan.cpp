@@ -71,6 +71,17 @@ bool only_the_byte(const ByteRuns& runs, const ByteFinder& byte) {
   return true;
 }
 
+// True when each byte the finder stops at reads as the byte, folded under
+// fold as the recogniser reads it (not so where its eighth bit is free).
+bool finds_only(const ByteFinder& finder, unsigned char byte, bool fold) {
+  for (unsigned b = 1; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    const auto read = fold ? static_cast<unsigned char>(fold_char(static_cast<char>(c))) : c;
+    if (finder.is_byte(c) && read != byte) return false;
+  }
+  return true;
+}
+
 // Set by tests to run the sixteen-lane scans on a processor with wide ones.
 bool narrow_lanes_only = false;
 
@@ -136,6 +147,11 @@ SelectionPlan plan_selection(bool fold) {
   if (plan.decider_ == SelectionPlan::Decider::recogniser && finds_literal && facts.literal_leads &&
       facts.recogniser.words == 1) {
     plan.decider_ = SelectionPlan::Decider::anchored;
+    // The literal finder stops only where the literal stands (its compare
+    // and its automaton are exact); the one-byte finder may stop at the
+    // byte plus 128 as well.
+    plan.literal_at_place_ = plan.finder_ == SelectionPlan::Finder::literal ||
+                             finds_only(plan.byte_finder_, literal.text[0], fold);
   }
   // The finder scans 32 lanes at once where the processor can.
   plan.wide_lanes_ = wide_lanes_available() && !narrow_lanes_only;
@@ -175,13 +191,13 @@ bool SelectionPlan::decide_from_literal(const char* line, std::size_t length,
   const std::less<const char*> before;
   if (candidate != nullptr && !before(candidate, line) && before(candidate, line + length)) {
     return find_byte(line, candidate, '\0') == candidate &&
-           recognise_from_literal(line, candidate) != 0;
+           recognise_from_literal(line, candidate, literal_at_place_) != 0;
   }
   count_path(Path::anchored_searched);
   const char* const end = find_byte(line, line + length, '\0');
   const char* const first = finder_ == Finder::one_byte ? byte_finder_.find(line, end, false)
                                                         : literal_finder_.find(line, end, false);
-  return first != end && recognise_from_literal(line, first) != 0;
+  return first != end && recognise_from_literal(line, first, literal_at_place_) != 0;
 }
 
 bool SelectionPlan::decide(const char* line, std::size_t length, const char* candidate) const {

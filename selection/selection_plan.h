@@ -96,6 +96,8 @@ class SelectionPlan {
   Finder finder_ = Finder::every_line;
   Decider decider_ = Decider::backtracker;
   bool wide_lanes_ = false;
+  // The anchored decider's places hold the literal itself.
+  bool literal_at_place_ = false;
   ByteFinder byte_finder_;
   LiteralFinder literal_finder_;
   StartPairFinder start_pair_finder_;

@@ -449,10 +449,12 @@ TEST_P(FastPathLanes, LeadingLiteralsListAsThePlainLoopDoes) {
   lf += record + ",7,8\0,8,812345,\"zip\"\n"s;           // a place after a NUL
   lf += std::string(250, 'a') + "aab,8,812,\"xzip\"\n";  // across a piece's edge
   lf += record + ",7,850101,\"aaaab printer ZIP\"\n";
-  lf += record + ",7,850101,\"abbb\"\n";        // the literal at the line's end
-  lf += "\"PD1:\",\"ZIP/\",\"G.ZIP\",1,2,8,8";  // no newline after the last line
+  lf += record + ",7,850101,\"abbb\"\n";         // the literal at the line's end
+  lf += record + ",7,850101,\"\3701 \3301\"\n";  // 0xF8 and 0xD8: 'x' plus 128, 'X' plus 128
+  lf += "\"PD1:\",\"ZIP/\",\"G.ZIP\",1,2,8,8";   // no newline after the last line
   const std::string inputs[] = {lf, crlf_only(lf)};
-  for (const char* pattern : {",8,8[0-9][0-9]*,", "ZIP\\>", "\\<zip", "aa*b", "ab*$", "8\\>"}) {
+  for (const char* pattern :
+       {",8,8[0-9][0-9]*,", "ZIP\\>", "\\<zip", "aa*b", "ab*$", "8\\>", "x[0-9]"}) {
     for (bool fold : {false, true}) {
       ASSERT_EQ(plan_for(pattern, fold).decider(), SelectionPlan::Decider::anchored) << pattern;
       for (const std::string& input : inputs) {

@@ -127,7 +127,7 @@ void check_by_recogniser(const MatchCase& c) {
 
 // The yes or no by the recogniser from the first place where the literal
 // stands, found here byte by byte, for the programs whose every match
-// starts there.
+// starts there: told that the literal stands there, and not told.
 void check_from_literal(const MatchCase& c) {
   const ProgramFacts& facts = current_program_facts();
   if (!facts.recognisable || !facts.literal_leads || facts.recogniser.words != 1) return;
@@ -135,8 +135,12 @@ void check_from_literal(const MatchCase& c) {
                             facts.literal.length);
   const char* subject = c.subject.c_str();
   const std::size_t place = std::string(subject).find(literal);  // up to the first NUL
-  const int got = place == std::string::npos ? 0 : recognise_from_literal(subject, subject + place);
-  EXPECT_EQ(got, c.matched ? 1 : 0);
+  for (bool literal_there : {true, false}) {
+    const int got = place == std::string::npos
+                        ? 0
+                        : recognise_from_literal(subject, subject + place, literal_there);
+    EXPECT_EQ(got, c.matched ? 1 : 0) << "literal there " << literal_there;
+  }
 }
 
 void check_match(const MatchCase& c, Decider decider) {

@@ -99,9 +99,11 @@ TEST_F(SelectionPlanTest, ALongProgramKeepsTheWholeLine) {
 }
 
 // decide gives select_line's answer: by the literal's search and compare,
-// the recogniser and the backtracker, folded and not, on
-// lines with capitals, bytes over 127, a NUL inside or first, and a
-// 255-character piece without its newline.
+// the recogniser from the literal's place (from the finder's candidate and
+// from its own search), the recogniser and the backtracker, folded and
+// not, on lines with capitals, bytes over 127, a NUL inside or first, a
+// 255-character piece without its newline, and a literal at several
+// places, overlapping and after a NUL.
 TEST_F(SelectionPlanTest, DecisionsAreTheRules) {
   const std::string lines[] = {
       "\"A:\",\"D/\",\"PK.ZIP\",1,2,8,3,\"x\"\n", "pk.zip archive\n", "Zip\xC1\xE1 zz\n",
@@ -109,12 +111,14 @@ TEST_F(SelectionPlanTest, DecisionsAreTheRules) {
       "\n", "zIPPED\n", "Z",
       // The literal at several places, overlapping, after a NUL.
       ",8,8,8,812,\n", "x,8,8a,8,812,\n", std::string(",8,8\0,8,812,\n", 13),
-      "zi zip zipzip zzip\n", "ZIPZIPZ\n"};
+      "zi zip zipzip zzip\n", "ZIPZIPZ\n",
+      // A finder's place where a byte plus 128 stands (0xF8, 0xD8).
+      "\3701 \3301 X\n"};
   for (const char* pattern : {"zip",       "ZIP",    "Z",     "\\(Z\\)\\1", "\\<zip\\>",
                               "[\xE1]",    "ip$",    ".*",    "^zip",       "^Z",
                               "^\\(z\\)i", "^",      "x*",    "^a*",        ",8,8[0-9][0-9],",
                               "zip\\>",    "\\<zip", "zz*ip", "zipz*$",     "z[^i]",
-                              "zip.*zip"}) {
+                              "zip.*zip",  "x[0-9]"}) {
     for (bool fold : {false, true}) {
       const SelectionPlan plan = prepare(pattern, fold);
       for (const std::string& line : lines) {
