@@ -10,9 +10,10 @@ namespace varlok {
 namespace {
 
 constexpr const char* kPathNames[] = {
-    "quick_read",      "plain_read",  "lines_skipped", "literal_compared", "literal_automaton",
-    "literal_decided", "empty_match", "recogniser",    "backtracker",      "marked_parse",
-    "cursor_parse",    "row_fast",    "row_plain",     "cached_bytes",     "learned_steps",
+    "quick_read",      "plain_read",    "lines_skipped", "literal_compared",  "literal_automaton",
+    "literal_decided", "empty_match",   "anchored",      "anchored_searched", "recogniser",
+    "backtracker",     "marked_parse",  "cursor_parse",  "row_fast",          "row_plain",
+    "cached_bytes",    "learned_steps",
 };
 static_assert(std::size(kPathNames) == static_cast<std::size_t>(Path::count_of_paths));
 

@@ -27,6 +27,8 @@ enum class Path : std::uint8_t {
   literal_automaton,  // literal candidates read by the literal's automaton
   literal_decided,    // candidate lines decided by the literal's search
   empty_match,        // candidate lines decided by an empty match at their start
+  anchored,           // candidate lines decided by the recogniser from the literal's first place
+  anchored_searched,  // of those, the lines read into a copy, searched for that place again
   recogniser,         // candidate lines decided by the recogniser
   backtracker,        // candidate lines decided by re_exec
   marked_parse,       // record parse from quote and comma masks

@@ -5,7 +5,9 @@
 // enough, and its result and registers checked. When the recogniser holds
 // the program it must give re_exec's result, on the subject as it is and,
 // through a fold map, on the subject folded; a subject it matches must hold
-// one of the program's start pairs. A program of several words of states is
+// one of the program's start pairs; where every match starts where the
+// program's literal stands, the recogniser from the literal's first place
+// must give it too. A program of several words of states is
 // searched through the step cache, and then, with the cache given up,
 // through the plain pass over the words, which must give the same results;
 // beyond the backtracker's budget the two passes must agree with each
@@ -28,6 +30,7 @@
 #ifndef VARLOK_FUZZ_PATTERN_ENGINE_CASE_H
 #define VARLOK_FUZZ_PATTERN_ENGINE_CASE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -133,10 +136,23 @@ struct SearchedSubjects {
   std::size_t count = 0;
 };
 
+// Where every match starts where the program's literal stands, the pass
+// from the literal's first place gives re_exec's answer too.
+inline const char* check_from_literal(const char* subject, int result) {
+  const ProgramFacts& facts = current_program_facts();
+  if (!facts.literal_leads || facts.recogniser.words != 1) return nullptr;
+  const auto* text = reinterpret_cast<const char*>(facts.literal.text);
+  const char* const end = subject + std::strlen(subject);
+  const char* const place = std::search(subject, end, text, text + facts.literal.length);
+  const int got = place == end ? 0 : recognise_from_literal(subject, place, true);
+  return got != result ? "recogniser from the literal's place and re_exec disagree" : nullptr;
+}
+
 inline const char* check_recogniser(const char* subject, std::size_t length, int result,
                                     SearchedSubjects& searched) {
   if (!recogniser_holds_program()) return nullptr;
   if (recognise(subject) != result) return "recogniser and re_exec disagree";
+  if (const char* fault = check_from_literal(subject, result)) return fault;
   const StartPairs& pairs = current_program_facts().start_pairs;
   const char* const searched_end = subject + std::strlen(subject);
   if (result != 0 && pairs.active &&

@@ -25,11 +25,12 @@ constexpr std::ptrdiff_t kPiece = kLineBufferSize - 1;
 // Moves the reader to the start of the line that holds the plan's next
 // candidate, passing over the lines before it unread; on to the next
 // stretch while a stretch holds none, and there is nothing left to pass
-// over when the reader is at its end.
-void skip_to_candidate(LineReader& reader, const SelectionPlan& plan) {
+// over when the reader is at its end. Returns the candidate, or null at
+// the end.
+const char* skip_to_candidate(LineReader& reader, const SelectionPlan& plan) {
   for (;;) {
     const LineReader::Window window = reader.window();
-    if (window.begin == window.end) return;
+    if (window.begin == window.end) return nullptr;
     const char* const candidate =
         plan.next_candidate(window.begin, window.end, window.has_carriage_returns);
     const char* const start =
@@ -39,7 +40,7 @@ void skip_to_candidate(LineReader& reader, const SelectionPlan& plan) {
                  static_cast<std::uint64_t>(std::count(window.begin, start, '\n')));
     }
     reader.skip_to(start);
-    if (start != window.end) return;
+    if (start != window.end) return candidate;
   }
 }
 
@@ -81,10 +82,11 @@ void list_lines(LineReader& reader, const SelectionPlan& plan, TextOutput& out, 
   // The parse's masks as wide as the finders' scans: the plan's one choice.
   const auto list_line = plan.wide_lanes() ? list_record_in_buffer_wide : list_record_in_buffer;
   for (;;) {
-    if (plan.passes_lines_over()) skip_to_candidate(reader, plan);
+    const char* const candidate =
+        plan.passes_lines_over() ? skip_to_candidate(reader, plan) : nullptr;
     const LineReader::Line got = reader.read_line(line);
     if (got.length < 0) break;
-    if (!plan.decide(got.text, static_cast<std::size_t>(got.length))) continue;
+    if (!plan.decide(got.text, static_cast<std::size_t>(got.length), candidate)) continue;
     list_line(out, got.text, record, state);
   }
 }

@@ -173,6 +173,14 @@ struct ProgramFacts {
   bool matches_any_character = false;
   bool matches_any_subject = false;
   RequiredLiteral literal;
+  // Every match starts where the literal stands (required_literal.h).
+  bool literal_leads = false;
+  // Where literal_leads holds for a program of one word of states whose
+  // leading run holds no zero-width test: the states live once the literal
+  // is read from its place, state k for each start inside it whose first k
+  // bytes end the literal, and the state after it; 0 for any other program.
+  //   "aab": states 3 (after "aab") and 0 only; "aba": states 3 and 1
+  std::uint64_t literal_states = 0;
   // At the offset of an OP_BACKREF: 1 when its group's OP_GROUP_END stands
   // after it, so that the group is still open where the reference runs.
   unsigned char reference_in_open_group[kProgramSize] = {};

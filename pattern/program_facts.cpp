@@ -8,7 +8,10 @@
 //
 // Tests: tests/pattern/program_facts_test.cpp.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
+#include "pattern/instruction_rules.h"
 #include "pattern/program.h"
 #include "pattern/recogniser.h"
 #include "pattern/required_bytes.h"
@@ -16,6 +19,31 @@
 #include "pattern/start_pairs.h"
 
 namespace varlok {
+namespace {
+
+// ProgramFacts::literal_states: the literal's bytes are the recogniser's
+// first states, one each, when no zero-width test stands among them.
+std::uint64_t literal_states(const unsigned char* program, const ProgramFacts& facts) {
+  const RequiredLiteral& literal = facts.literal;
+  if (!facts.literal_leads || !facts.recognisable || facts.recogniser.words != 1) return 0;
+  std::size_t chars = 0;
+  for (std::size_t at = 0; chars < literal.length; at += instruction_size(program + at)) {
+    if (program[at] == OP_CHAR) {
+      ++chars;
+    } else if (kind_of(program[at]) != InstructionKind::group) {
+      return 0;
+    }
+  }
+  std::uint64_t states = std::uint64_t{1} << literal.length;
+  for (std::size_t k = 1; k < literal.length; ++k) {
+    if (std::memcmp(literal.text + literal.length - k, literal.text, k) == 0) {
+      states |= std::uint64_t{1} << k;
+    }
+  }
+  return states;
+}
+
+}  // namespace
 
 void derive_program_facts() {
   ProgramFacts& facts = program_facts;
@@ -24,6 +52,7 @@ void derive_program_facts() {
   facts.has_back_reference = false;
   facts.recognisable = false;
   facts.literal = required_literal(program);
+  facts.literal_leads = literal_leads(program, facts.literal);
 
   // The offsets of the instructions before the OP_END, as the matcher
   // reaches them; the walk stops at the first instruction it cannot run.
@@ -62,6 +91,7 @@ void derive_program_facts() {
   facts.start_pairs = facts.recognisable ? derive_start_pairs(facts.recogniser) : StartPairs{};
   facts.required_bytes =
       facts.recognisable ? derive_required_bytes(facts.recogniser) : RequiredBytes{};
+  facts.literal_states = literal_states(program, facts);
   facts.current = true;
 }
 

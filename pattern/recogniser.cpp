@@ -75,13 +75,15 @@ inline const unsigned char* skip_to_start(const RecogniserTables& t, const unsig
 }
 
 // The pass over W words of states, with the passable mask of each boundary
-// looked up by its context, or (ContextFree) the same one everywhere.
+// looked up by its context, or (ContextFree) the same one everywhere, from
+// s in the subject that starts at subject, with live the states live there
+// (the start state among them).
 template <std::size_t W, bool ContextFree>
-int run(const RecogniserTables& t, const unsigned char* s) {
+int run(const RecogniserTables& t, const unsigned char* subject, const unsigned char* s,
+        StateSet<W> live = start_state<W>()) {
   unsigned char c = *s;
   if (c == '\0' && !t.bol_led) return 0;  // no start at the end
-  StateSet<W> live = start_state<W>();
-  unsigned before = kAtStart;
+  unsigned before = s == subject ? kAtStart : context_after(t, s[-1]);
   for (;;) {
     const StateSet<W> entering = live;
     live = pass_boundary(
@@ -216,7 +218,7 @@ template <std::size_t W>
   return with_word_count(t.words, [&](auto words) {
     constexpr std::size_t kWords = decltype(words)::value;
     if (!recogniser_cache.given_up) return run_cached<kWords>(t, s);
-    return t.context_free ? run<kWords, true>(t, s) : run<kWords, false>(t, s);
+    return t.context_free ? run<kWords, true>(t, s, s) : run<kWords, false>(t, s, s);
   });
 }
 
@@ -353,7 +355,27 @@ int recognise(const char* subject) {
   if (t.first_start_matches) return t.bol_led || *subject != '\0' ? 1 : 0;
   const auto* s = reinterpret_cast<const unsigned char*>(subject);
   if (t.words != 1) return run_several_words(t, s);
-  return t.context_free ? run<1, true>(t, s) : run<1, false>(t, s);
+  return t.context_free ? run<1, true>(t, s, s) : run<1, false>(t, s, s);
+}
+
+int recognise_from_literal(const char* subject, const char* place, bool literal_there) {
+  const ProgramFacts& facts = program_facts;
+  const RecogniserTables& t = facts.recogniser;
+  const auto* s = reinterpret_cast<const unsigned char*>(subject);
+  const auto* from = reinterpret_cast<const unsigned char*>(place);
+  StateSet<1> live = start_state<1>();
+  if (literal_there && facts.literal_states != 0) {
+    // On past the literal, with the states it leaves live; at the
+    // terminator no start joins them, and only its boundary is left.
+    from += facts.literal.length;
+    live.only = facts.literal_states;
+    if (*from == '\0') {
+      const unsigned after = context_after(t, from[-1]) | unsigned{kTerminator} << kKindShift;
+      return holds_end(pass_boundary(live, t.passable[t.context_free ? 0 : after]), t) ? 1 : 0;
+    }
+    live.only |= 1u;
+  }
+  return t.context_free ? run<1, true>(t, s, from, live) : run<1, false>(t, s, from, live);
 }
 
 }  // namespace varlok

@@ -70,6 +70,20 @@ inline bool recogniser_holds_program() {
 // re_exec's result for the mapped subject, when recogniser_holds_program().
 int recognise(const char* subject);
 
+// recognise(subject) for a program whose every match starts where its
+// literal stands (ProgramFacts::literal_leads), of one word of states, and
+// place a position before the subject's terminator with no match starting
+// before it: the literal's first place, or a place a finder stopped at
+// before that. The pass starts there, with the context of the byte before
+// it, and reads nothing ahead of it; when literal_there (the literal
+// stands at place, its bytes read through the byte map) and the facts give
+// the states it leaves live (literal_states), it starts past the literal
+// with those.
+//
+//   ",8,8[0-9]" in "\"A.ZIP\",8,8,880101": from the "8" after ",8,8",
+//   matching one byte on, never having read the name.
+int recognise_from_literal(const char* subject, const char* place, bool literal_there);
+
 }  // namespace varlok
 
 #endif  // VARLOK_PATTERN_RECOGNISER_H

@@ -43,6 +43,25 @@ bool program_is_its_literal(const unsigned char* program, bool after_line_start)
   return false;
 }
 
+bool literal_leads(const unsigned char* program, const RequiredLiteral& literal) {
+  if (literal.length == 0) return false;
+  std::size_t run = 0;  // the literal's bytes the run from the start has matched
+  for (std::size_t at = 0; at < kProgramSize && instruction_fits(program, at);
+       at += instruction_size(program + at)) {
+    const unsigned char* ap = program + at;
+    if (ap[0] == OP_BOL) return false;
+    const InstructionKind kind = kind_of(ap[0]);
+    if (kind == InstructionKind::group || kind == InstructionKind::test) continue;
+    // The first run of equal length is the literal: the leading run is it
+    // when it is as long.
+    if (ap[0] != OP_CHAR || run == literal.length || ap[1] != literal.text[run]) {
+      return run == literal.length;
+    }
+    ++run;
+  }
+  return false;
+}
+
 RequiredLiteral required_literal(const unsigned char* program) {
   RequiredLiteral best;
   RequiredLiteral run;  // the current run

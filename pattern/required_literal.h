@@ -41,6 +41,17 @@ RequiredLiteral required_literal(const unsigned char* program);
 //   after_line_start: "^ZIP", "^\(Z\)IP"  ->  true    "ZIP", "^ZIP$", "^Z*"  ->  false
 bool program_is_its_literal(const unsigned char* program, bool after_line_start = false);
 
+// True when every match of the program starts where its literal stands:
+// the literal is the run of OP_CHAR instructions that the program's first
+// instruction that consumes a character begins, with only groups and
+// zero-width tests before it, and no OP_BOL among them (a match then
+// starts at the subject's start alone). A class of one member at the
+// run's start is not taken for its byte here.
+//
+//   ",8,8[0-9]", "\<print", "\(ZI\)P.*x"  ->  true
+//   "a*,8,8", "x[0-9]ZIP", "^ZIP.*x", ".*"     ->  false
+bool literal_leads(const unsigned char* program, const RequiredLiteral& literal);
+
 }  // namespace varlok
 
 #endif  // VARLOK_PATTERN_REQUIRED_LITERAL_H

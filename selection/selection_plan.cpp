@@ -6,6 +6,8 @@
 //   "X[0-9]"           one byte 'X' with a digit after it, recogniser
 //   "[QXZ][0-9][A-Z]"  start pairs,     recogniser
 //   "[A-Z][A-Z]*[#%]"  required bytes # and %, recogniser
+//   ",8,8[0-9]"        literal ",8,8", anchored
+//   "a*,8,8[0-9]"      literal ",8,8", recogniser
 //   "\(a\)\1"          literal "a",     backtracker
 //   "^\"PD2:"          literal "\"PD2:", prefix
 //   ".*"               every line,      any character
@@ -15,6 +17,7 @@
 #include "selection/selection_plan.h"
 
 #include <array>
+#include <functional>
 
 #include "base/find_byte.h"
 #include "base/path_counters.h"
@@ -58,6 +61,17 @@ bool only_the_byte(const ByteRuns& runs, const ByteFinder& byte) {
   return true;
 }
 
+// True when each byte the finder stops at reads as the byte, folded under
+// fold as the recogniser reads it (not so where its eighth bit is free).
+bool finds_only(const ByteFinder& finder, unsigned char byte, bool fold) {
+  for (unsigned b = 1; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    const auto read = fold ? static_cast<unsigned char>(fold_char(static_cast<char>(c))) : c;
+    if (finder.is_byte(c) && read != byte) return false;
+  }
+  return true;
+}
+
 // Set by tests to run the sixteen-lane scans on a processor with wide ones.
 bool narrow_lanes_only = false;
 
@@ -75,7 +89,8 @@ SelectionPlan plan_selection(bool fold) {
   plan.decider_ =
       facts.recognisable ? SelectionPlan::Decider::recogniser : SelectionPlan::Decider::backtracker;
   const RequiredLiteral& literal = facts.literal;
-  // A program that is its literal is decided by the literal's own search
+  // A program that matches nothing at a line's start is decided by the
+  // line's first byte; one that is its literal by the literal's own search
   // in the line, whatever its length, and one that is "^" and its literal
   // by a compare at the line's start.
   if (facts.matches_any_character) {
@@ -120,6 +135,19 @@ SelectionPlan plan_selection(bool fold) {
     plan.finder_ = SelectionPlan::Finder::start_pairs;
     plan.start_pair_finder_ = StartPairFinder(facts.start_pairs);
   }
+  // Where every match starts where the literal stands, the recogniser
+  // starts at its first place in the line.
+  const bool finds_literal = plan.finder_ == SelectionPlan::Finder::one_byte ||
+                             plan.finder_ == SelectionPlan::Finder::literal;
+  if (plan.decider_ == SelectionPlan::Decider::recogniser && finds_literal && facts.literal_leads &&
+      facts.recogniser.words == 1) {
+    plan.decider_ = SelectionPlan::Decider::anchored;
+    // The literal finder stops only where the literal stands (its compare
+    // and its automaton are exact); the one-byte finder may stop at the
+    // byte plus 128 as well.
+    plan.literal_at_place_ = plan.finder_ == SelectionPlan::Finder::literal ||
+                             finds_only(plan.byte_finder_, literal.text[0], fold);
+  }
   // The finder scans 32 lanes at once where the processor can.
   plan.wide_lanes_ = wide_lanes_available() && !narrow_lanes_only;
   plan.byte_finder_.use_wide_lanes(plan.wide_lanes_);
@@ -148,7 +176,26 @@ const char* SelectionPlan::next_candidate(const char* begin, const char* end,
   return begin;
 }
 
-bool SelectionPlan::search(const char* line, std::size_t length) const {
+bool SelectionPlan::decide_from_literal(const char* line, std::size_t length,
+                                        const char* candidate) const {
+  count_path(Path::anchored);
+  // No match starts before the literal's first place in the line, which
+  // is the candidate when the line holds it: the finder found none
+  // before it. A search ends at the line's first NUL.
+  // (The candidate may lie in another buffer: compared in the total order.)
+  const std::less<const char*> before;
+  if (candidate != nullptr && !before(candidate, line) && before(candidate, line + length)) {
+    return find_byte(line, candidate, '\0') == candidate &&
+           recognise_from_literal(line, candidate, literal_at_place_) != 0;
+  }
+  count_path(Path::anchored_searched);
+  const char* const end = find_byte(line, line + length, '\0');
+  const char* const first = finder_ == Finder::one_byte ? byte_finder_.find(line, end, false)
+                                                        : literal_finder_.find(line, end, false);
+  return first != end && recognise_from_literal(line, first, literal_at_place_) != 0;
+}
+
+bool SelectionPlan::search(const char* line, std::size_t length, const char* candidate) const {
   if (decider_ == Decider::literal) {
     count_path(Path::literal_decided);
     // The search ends at the line's first NUL, as every search does.
@@ -160,6 +207,7 @@ bool SelectionPlan::search(const char* line, std::size_t length) const {
     count_path(Path::recogniser);
     return recognise(line) != 0;
   }
+  if (decider_ == Decider::anchored) return decide_from_literal(line, length, candidate);
   if (decider_ == Decider::prefix) {
     count_path(Path::literal_decided);
     if (finder_ == Finder::one_byte) return byte_finder_.starts(line);

@@ -30,13 +30,17 @@
 //   any_character  a program that matches the empty string at the start of
 //                any subject with a character (".*"): the line is not empty;
 //   any_line     such a program led by "^" ("^", "^x*"): every line;
+//   anchored     a program of one word of states whose every match starts
+//                where its literal stands (",8,8[0-9]", "\<print"): the
+//                recogniser from the literal's first place in the line,
+//                found by the finder's own search (recognise_from_literal);
 //   recogniser   every other program without a back reference (pattern/recogniser.h),
 //                reading the line through the fold map under -i;
 //   backtracker  re_exec, on the line itself, or under -i on a folded copy.
 //
 //   SelectionPlan plan = prepare_pattern(pattern, fold);
 //   const char* c = plan.next_candidate(window.begin, window.end, crs);
-//   ... read the line that holds c ...  plan.decide(line, length)
+//   ... read the line that holds c ...  plan.decide(line, length, c)
 //
 // Tests: tests/selection/selection_plan_test.cpp,
 // tests/listing/fast_path_differential_test.cpp.
@@ -70,6 +74,7 @@ class SelectionPlan {
     prefix,
     any_character,
     any_line,
+    anchored,
     recogniser,
     backtracker
   };
@@ -77,10 +82,14 @@ class SelectionPlan {
   // The start of the first candidate in [begin, end), or end (see above).
   const char* next_candidate(const char* begin, const char* end, bool carriage_returns) const;
   // True when the line (length bytes, NUL bytes included, and its
-  // terminator) is selected. The two deciders that read no more than the
-  // line's first byte are answered here, inline in the line loop, since
-  // they take every line of a full listing.
-  bool decide(const char* line, std::size_t length) const {
+  // terminator) is selected. candidate: what next_candidate returned for
+  // the stretch the line was read from, or null; a decider may start from
+  // it when it lies inside the line, the line having been delivered where
+  // it was found, so that the bytes before it are the ones searched. The
+  // two deciders that read no more than the line's first byte are answered
+  // here, inline in the line loop, since they take every line of a full
+  // listing.
+  bool decide(const char* line, std::size_t length, const char* candidate = nullptr) const {
     if (decider_ == Decider::any_character) {
       count_path(Path::empty_match);
       return line[0] != '\0';
@@ -89,7 +98,7 @@ class SelectionPlan {
       count_path(Path::empty_match);
       return true;
     }
-    return search(line, length);
+    return search(line, length, candidate);
   }
 
   // False when every line is a candidate: the loop then need not ask.
@@ -103,12 +112,19 @@ class SelectionPlan {
  private:
   friend SelectionPlan plan_selection(bool fold);
   // decide() for the deciders that read the line.
-  bool search(const char* line, std::size_t length) const;
+  bool search(const char* line, std::size_t length, const char* candidate) const;
+
+  // decide for the anchored decider; out of line, so that decide stays as
+  // lean for the other deciders.
+  [[gnu::noinline]] bool decide_from_literal(const char* line, std::size_t length,
+                                             const char* candidate) const;
 
   bool fold_ = false;
   Finder finder_ = Finder::every_line;
   Decider decider_ = Decider::backtracker;
   bool wide_lanes_ = false;
+  // The anchored decider's places hold the literal itself.
+  bool literal_at_place_ = false;
   ByteFinder byte_finder_;
   LiteralFinder literal_finder_;
   StartPairFinder start_pair_finder_;

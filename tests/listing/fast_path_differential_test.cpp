@@ -366,6 +366,8 @@ TEST_P(FastPathLanes, ListingsAreTheSameBytes) {
                             {F::literal, D::literal},
                             {F::literal, D::prefix},
                             {F::literal, D::recogniser},
+                            {F::literal, D::anchored},
+                            {F::one_byte, D::anchored},
                             {F::literal, D::backtracker},
                             {F::start_pairs, D::recogniser},
                             {F::required_bytes, D::recogniser}}) {
@@ -426,6 +428,43 @@ TEST_P(FastPathLanes, CrLfIndexListsAsItsLfCopy) {
         ASSERT_EQ(listing(split, pattern, fold, block, LinePath::fast), want)
             << "lone carriage returns: pattern " << printable(pattern) << " fold " << fold
             << " block " << block;
+      }
+    }
+  }
+}
+
+// Programs whose every match starts where their literal stands, decided
+// from the literal's first place in the line: the literal at several
+// places, overlapping, after a NUL, at the line's end, across the edge of
+// a 255-character piece, and at the end of a last line without its
+// newline; with LF and with CR LF ends, in blocks of every size up to 300,
+// so that the places lie in lines handed over where they were found and in
+// lines read into a copy.
+TEST_P(FastPathLanes, LeadingLiteralsListAsThePlainLoopDoes) {
+  using namespace std::string_literals;
+  const std::string record = "\"PD1:\",\"ZIP/\",\"F.ZIP\",1,2";
+  std::string lf = record + ",8,851231,\"d\"\n";
+  lf += record + ",8,8,8,851231,\"d zip\"\n";            // overlapping places
+  lf += record + ",8,8x,8,812345,\"d\"\n";               // the second place matches
+  lf += record + ",7,8\0,8,812345,\"zip\"\n"s;           // a place after a NUL
+  lf += std::string(250, 'a') + "aab,8,812,\"xzip\"\n";  // across a piece's edge
+  lf += record + ",7,850101,\"aaaab printer ZIP\"\n";
+  lf += record + ",7,850101,\"abbb\"\n";         // the literal at the line's end
+  lf += record + ",7,850101,\"\3701 \3301\"\n";  // 0xF8 and 0xD8: 'x' plus 128, 'X' plus 128
+  lf += "\"PD1:\",\"ZIP/\",\"G.ZIP\",1,2,8,8";   // no newline after the last line
+  const std::string inputs[] = {lf, crlf_only(lf)};
+  for (const char* pattern :
+       {",8,8[0-9][0-9]*,", "ZIP\\>", "\\<zip", "aa*b", "ab*$", "8\\>", "x[0-9]"}) {
+    for (bool fold : {false, true}) {
+      ASSERT_EQ(plan_for(pattern, fold).decider(), SelectionPlan::Decider::anchored) << pattern;
+      for (const std::string& input : inputs) {
+        const std::string want =
+            listing(input, pattern, fold, LineReader::kBlockSize, LinePath::plain);
+        for (std::size_t block = 1; block <= 300; ++block) {
+          ASSERT_EQ(listing(input, pattern, fold, block, LinePath::fast), want)
+              << "pattern " << pattern << " fold " << fold << " block " << block << " input "
+              << printable(input);
+        }
       }
     }
   }

@@ -2,8 +2,10 @@
 // and the group registers as offsets into the subject. Each table runs
 // through every decider: re_exec, with its registers; the reference
 // backtracker of the tests (reference_matcher.h), which reads the pattern
-// text itself; and the recogniser, for the yes or no, wherever it holds the
-// program (every one without a back reference). Then, for re_exec alone:
+// text itself; the recogniser, for the yes or no, wherever it holds the
+// program (every one without a back reference); and the recogniser from the
+// literal's first place (recognise_from_literal), wherever every match starts where
+// the literal stands. Then, for re_exec alone:
 // the register lifecycle, back references to a group still open, the
 // recursion depth, and the fatal faults of a damaged program, in death
 // tests.
@@ -36,7 +38,7 @@ using pattern_test::printable;
 class PatternMatch : public FreshEngine {};
 class PatternMatchDeathTest : public FreshEngine {};
 
-enum class Decider { re_exec, reference, recogniser };
+enum class Decider { re_exec, reference, recogniser, from_literal };
 
 std::string name_of(Decider d) {
   switch (d) {
@@ -44,6 +46,8 @@ std::string name_of(Decider d) {
       return "ReExec";
     case Decider::reference:
       return "Reference";
+    case Decider::from_literal:
+      return "FromLiteral";
     default:
       return "Recogniser";
   }
@@ -121,6 +125,24 @@ void check_by_recogniser(const MatchCase& c) {
   EXPECT_EQ(recognise(c.subject.c_str()), c.matched ? 1 : 0);
 }
 
+// The yes or no by the recogniser from the first place where the literal
+// stands, found here byte by byte, for the programs whose every match
+// starts there: told that the literal stands there, and not told.
+void check_from_literal(const MatchCase& c) {
+  const ProgramFacts& facts = current_program_facts();
+  if (!facts.recognisable || !facts.literal_leads || facts.recogniser.words != 1) return;
+  const std::string literal(reinterpret_cast<const char*>(facts.literal.text),
+                            facts.literal.length);
+  const char* subject = c.subject.c_str();
+  const std::size_t place = std::string(subject).find(literal);  // up to the first NUL
+  for (bool literal_there : {true, false}) {
+    const int got = place == std::string::npos
+                        ? 0
+                        : recognise_from_literal(subject, subject + place, literal_there);
+    EXPECT_EQ(got, c.matched ? 1 : 0) << "literal there " << literal_there;
+  }
+}
+
 void check_match(const MatchCase& c, Decider decider) {
   SCOPED_TRACE(name_of(decider) + ": pattern \"" + printable(c.pattern) + "\", subject \"" +
                printable(c.subject) + "\"");
@@ -134,6 +156,9 @@ void check_match(const MatchCase& c, Decider decider) {
       break;
     case Decider::recogniser:
       check_by_recogniser(c);
+      break;
+    case Decider::from_literal:
+      check_from_literal(c);
       break;
   }
 }
@@ -257,6 +282,36 @@ TEST_P(MatchTables, GroupsAndBackReferences) {
   for (const MatchCase& c : cases) check_match(c, GetParam());
 }
 
+// Programs whose every match starts where their literal stands: the match
+// at a later place than the first, at overlapping places, at the subject's
+// end, and zero-width tests before and after the literal that look at the
+// bytes around the place.
+TEST_P(MatchTables, MatchesThatStartWhereTheLiteralStands) {
+  const MatchCase cases[] = {
+      {",8,8[0-9][0-9],", "x,8,8a,8,812,", true, {6, 13}, {}},  // the second place
+      {",8,8[0-9][0-9],", ",8,8,8,812,", true, {4, 11}, {}},    // overlapping places
+      {",8,8[0-9][0-9],", ",8,8,8,81,2,", false, kNone, {}},
+      {"aa[0-9]", "aaa1", true, {1, 4}, {}},
+      {"aab", "aaab", true, {1, 4}, {}},
+      {"ab*c", "abbabbbc", true, {3, 8}, {}},
+      {"ab.*z$", "xab", false, kNone, {}},  // the literal at the end
+      {"ab*", "xa", true, {1, 2}, {}},
+      {"\\<print", "reprint print", true, {8, 13}, {}},  // the byte before the place
+      {"\\<print", "print", true, {0, 5}, {}},           // the place at the start
+      {"\\<print", "_print", false, kNone, {}},
+      {"print\\>", "printer print", true, {8, 13}, {}},  // and the byte after
+      {"print\\>", "printer", false, kNone, {}},
+      {"ab$", "abab", true, {2, 4}, {}},
+      {"ab$", "ab\n", false, kNone, {}},
+      {"ab\\>c", "ab c", false, kNone, {}},  // a test inside the literal never holds
+      {"ab[0-9]", "xab", false, kNone, {}},
+  };
+  for (const MatchCase& c : cases) {
+    check_match(c, GetParam());
+    EXPECT_TRUE(program_facts.literal_leads) << c.pattern;  // each one is decided from its place
+  }
+}
+
 // A reference to an enclosing group that is still open matches the text that
 // group has matched so far, from its begin up to the reference.
 TEST_P(MatchTables, ReferenceToAnOpenGroupMatchesItsTextSoFar) {
@@ -273,7 +328,7 @@ TEST_P(MatchTables, ReferenceToAnOpenGroupMatchesItsTextSoFar) {
 
 INSTANTIATE_TEST_SUITE_P(Deciders, MatchTables,
                          ::testing::Values(Decider::re_exec, Decider::reference,
-                                           Decider::recogniser),
+                                           Decider::recogniser, Decider::from_literal),
                          [](const ::testing::TestParamInfo<Decider>& info) {
                            return name_of(info.param);
                          });

@@ -2,6 +2,7 @@
 // facts of a program written by hand, derived when it first runs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "pattern/compile.h"
@@ -42,6 +43,34 @@ TEST_F(ProgramFactsTest, ACompileDerivesThem) {
   EXPECT_NE(re_compile("[ab"), nullptr);  // the empty program
   EXPECT_TRUE(program_facts.current);
   EXPECT_FALSE(program_facts.recognisable);
+}
+
+// The states a leading literal leaves live once read from its place: the
+// state after it, and one for each start inside it that its own beginning
+// overlaps; none where a zero-width test stands in or before it, or the
+// program takes more than one word of states.
+TEST_F(ProgramFactsTest, TheStatesALeadingLiteralLeavesLive) {
+  const struct {
+    std::string pattern;
+    std::uint64_t states;
+  } cases[] = {
+      {",8,8[0-9]", 1u << 4 | 1u << 2},  // ",8" begins it and ends it
+      {"aab", 1u << 3},
+      {"aba", 1u << 3 | 1u << 1},
+      {"aaa*", 1u << 2 | 1u << 1},
+      {"\\(Z\\)IP.*x", 1u << 3},  // groups take no state
+      {"\\<print", 0},
+      {"ab\\>cd", 0},
+      {"ZIP\\>", 1u << 3},  // a test after it is the pass's to take
+      {"a*,8,8", 0},
+      {"ZIP" + std::string(61, '.'), 0},  // two words of states
+      {"\\(Z\\)\\1", 0},                  // the backtracker's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    ASSERT_EQ(re_compile(c.pattern.c_str()), nullptr);
+    EXPECT_EQ(program_facts.literal_states, c.states);
+  }
 }
 
 // A reference inside an enclosing group that is still open matches the

@@ -74,6 +74,37 @@ TEST_F(RequiredLiteralTest, AProgramIsItsLiteralOnlyWithNothingElse) {
   EXPECT_FALSE(program_is_its_literal(pattern_program, true));
 }
 
+// Whether every match starts where the literal stands: the literal is the
+// program's first run, with nothing that consumes a character before it.
+TEST_F(RequiredLiteralTest, WhetherTheLiteralLeads) {
+  const struct {
+    const char* pattern;
+    bool leads;
+  } cases[] = {
+      {",8,8[0-9][0-9],", true},  // the numeric field
+      {"ZIP", true},
+      {"\\<print", true},           // a zero-width test before it consumes nothing
+      {"ab\\>cd.*x", true},         // nor one inside it
+      {"\\(Z\\)I\\(P\\)x*", true},  // nor groups
+      {"ab[0-9]ab", true},          // the first of two equal runs is the literal
+      {"ab[0-9]abc", false},        // a longer run later is the literal
+      {"a*,8,8", false},            // a closure before it
+      {"x[0-9]ZIP", false},         // a class before it
+      {".ZIP", false},
+      {"^ZIP.*x", false},    // a match starts at the subject's start alone
+      {"[Z]IP", false},      // a class of one member leads it
+      {".*", false},         // no literal
+      {"\\(a\\)\\1", true},  // a back reference after it
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(re_compile(c.pattern), nullptr) << c.pattern;
+    EXPECT_EQ(literal_leads(pattern_program, program_facts.literal), c.leads) << c.pattern;
+    EXPECT_EQ(program_facts.literal_leads, c.leads) << c.pattern;
+  }
+  EXPECT_NE(re_compile("[ab"), nullptr);
+  EXPECT_FALSE(program_facts.literal_leads);  // the empty program
+}
+
 // A program of characters that runs to the buffer's last byte without an
 // OP_END is no literal, and the test reads nothing past the buffer.
 TEST_F(RequiredLiteralTest, AProgramWithoutItsEndIsNoLiteral) {

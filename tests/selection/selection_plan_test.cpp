@@ -45,8 +45,16 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
       {"^\\(Z\\)IP", false, F::literal, D::prefix},
       {"^ZIP$", false, F::literal, D::recogniser},
       {"^Z[I]P", false, F::literal, D::recogniser},
-      {"ZIP\\>", false, F::literal, D::recogniser},
-      {"x[0-9]", true, F::one_byte, D::recogniser},
+      // Every match starts where the literal stands: the recogniser from
+      // its place.
+      {",8,8[0-9][0-9][0-9][0-9][0-9],", false, F::literal, D::anchored},
+      {"ZIP\\>", false, F::literal, D::anchored},
+      {"\\<print", false, F::literal, D::anchored},
+      {"x[0-9]", true, F::one_byte, D::anchored},
+      {"a*,8,8", false, F::literal, D::recogniser},  // a match may start before it
+      {"[0-9],8,8", false, F::literal, D::recogniser},
+      {"^ZIP.*x", false, F::literal, D::recogniser},
+      {"\\(Z\\)IP\\1", false, F::literal, D::backtracker},
       {"a[#]", false, F::literal, D::recogniser},  // a class of one member joins the literal
       {"[#]", false, F::one_byte, D::recogniser},
       {"[QXZ][0-9][A-Z]", false, F::start_pairs, D::recogniser},
@@ -90,31 +98,48 @@ TEST_F(SelectionPlanTest, EachProgramGetsItsFinderAndDecider) {
   testing::internal::GetCapturedStderr();
 }
 
+// The recogniser from the literal's place holds programs of one word of
+// states; a longer one keeps the recogniser over the whole line.
+TEST_F(SelectionPlanTest, ALongProgramKeepsTheWholeLine) {
+  EXPECT_EQ(prepare("ZIP" + std::string(60, '.'), false).decider(), D::anchored);
+  EXPECT_EQ(prepare("ZIP" + std::string(61, '.'), false).decider(), D::recogniser);
+}
+
 // decide gives select_line's answer: by the literal's search and compare,
-// the recogniser and the backtracker, folded and not, on
-// lines with capitals, bytes over 127, a NUL inside or first, and a
-// 255-character piece without its newline.
+// the recogniser from the literal's place (from the finder's candidate and
+// from its own search), the recogniser and the backtracker, folded and
+// not, on lines with capitals, bytes over 127, a NUL inside or first, a
+// 255-character piece without its newline, and a literal at several
+// places, overlapping and after a NUL.
 TEST_F(SelectionPlanTest, DecisionsAreTheRules) {
-  const std::string lines[] = {"\"A:\",\"D/\",\"PK.ZIP\",1,2,8,3,\"x\"\n",
-                               "pk.zip archive\n",
-                               "Zip\xC1\xE1 zz\n",
-                               std::string("ab\0ZIP\n", 7),
-                               std::string(252, 'a') + "ZIP",
-                               "ZZ\n",
-                               std::string("\0ZIP\n", 5),
-                               "\n",
-                               "zIPPED\n",
-                               "Z",
-                               "",
-                               "\r"};
-  for (const char* pattern :
-       {"zip", "ZIP", "Z", "\\(Z\\)\\1", "\\<zip\\>", "[\xE1]", "ip$", ".*", "^zip", "^Z",
-        "^\\(z\\)i", "^", "x*", "^a*", "\\(x*\\)y*", "x*$", "x*\\<"}) {
+  const std::string lines[] = {
+      "\"A:\",\"D/\",\"PK.ZIP\",1,2,8,3,\"x\"\n", "pk.zip archive\n", "Zip\xC1\xE1 zz\n",
+      std::string("ab\0ZIP\n", 7), std::string(252, 'a') + "ZIP", "ZZ\n", std::string("\0ZIP\n", 5),
+      "\n", "zIPPED\n", "Z", "", "\r",
+      // The literal at several places, overlapping, after a NUL.
+      ",8,8,8,812,\n", "x,8,8a,8,812,\n", std::string(",8,8\0,8,812,\n", 13),
+      "zi zip zipzip zzip\n", "ZIPZIPZ\n",
+      // A finder's place where a byte plus 128 stands (0xF8, 0xD8).
+      "\3701 \3301 X\n"};
+  for (const char* pattern : {"zip",       "ZIP",    "Z",          "\\(Z\\)\\1", "\\<zip\\>",
+                              "[\xE1]",    "ip$",    ".*",         "^zip",       "^Z",
+                              "^\\(z\\)i", "^",      "x*",         "^a*",        ",8,8[0-9][0-9],",
+                              "zip\\>",    "\\<zip", "zz*ip",      "zipz*$",     "z[^i]",
+                              "zip.*zip",  "x[0-9]", "\\(x*\\)y*", "x*$",        "x*\\<"}) {
     for (bool fold : {false, true}) {
       const SelectionPlan plan = prepare(pattern, fold);
       for (const std::string& line : lines) {
-        EXPECT_EQ(plan.decide(line.c_str(), line.size()), select_line(line.c_str(), fold))
+        const bool want = select_line(line.c_str(), fold);
+        EXPECT_EQ(plan.decide(line.c_str(), line.size()), want)
             << "pattern " << pattern << " fold " << fold << " line " << line.c_str();
+        // As the line loop asks, with the candidate the finder found in a
+        // stretch that is the line itself.
+        const char* const end = line.c_str() + line.size();
+        const char* const candidate = plan.next_candidate(line.c_str(), end, false);
+        if (candidate == end) continue;
+        EXPECT_EQ(plan.decide(line.c_str(), line.size(), candidate), want)
+            << "pattern " << pattern << " fold " << fold << " line " << line.c_str()
+            << " candidate at " << candidate - line.c_str();
       }
     }
   }
