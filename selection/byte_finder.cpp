@@ -26,7 +26,12 @@ ByteFinder::ByteFinder(unsigned char byte, unsigned char free_bits, bool fold) {
 }
 
 bool ByteFinder::in_text(const char* text) const {
+  // Two forms (a letter under -i) cost less as two strchr than as one
+  // strpbrk, the capital first: an index holds its names in capitals.
   if (forms_[1] == '\0') return std::strchr(text, forms_[0]) != nullptr;
+  if (forms_[2] == '\0') {
+    return std::strchr(text, forms_[0]) != nullptr || std::strchr(text, forms_[1]) != nullptr;
+  }
   return std::strpbrk(text, forms_) != nullptr;
 }
 

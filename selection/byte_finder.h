@@ -51,8 +51,8 @@ class ByteFinder {
   // neighbour passes the test, or end.
   const char* find(const char* begin, const char* end, bool carriage_returns) const;
   // True when the byte stands in text before its first NUL: one strchr for
-  // one form, else a strpbrk for the byte in each form that -i and its free
-  // bits allow.
+  // each of two forms, or a strpbrk for the byte in each form its free bits
+  // allow.
   bool in_text(const char* text) const;
   // True when b counts as the byte.
   bool is_byte(unsigned char b) const { return b != 0 && (b | free_bits_) == value_; }
