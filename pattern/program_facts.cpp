@@ -82,9 +82,9 @@ void derive_program_facts() {
                        build_recogniser_tables(program, recogniser_byte_map, facts.recogniser);
   bool only_closures = facts.recognisable;
   for (std::size_t i = 0; i < count && only_closures; ++i) {
-    const unsigned char op = program[offsets[i]];
-    only_closures =
-        op == OP_CLOSURE || op == OP_GROUP_BEGIN || op == OP_GROUP_END || (op == OP_BOL && i == 0);
+    const InstructionKind kind = kind_of(program[offsets[i]]);
+    only_closures = kind == InstructionKind::closure || kind == InstructionKind::group ||
+                    (i == 0 && program[0] == OP_BOL);
   }
   facts.matches_any_character = only_closures && program[0] != OP_BOL;
   facts.matches_any_subject = only_closures && program[0] == OP_BOL;
