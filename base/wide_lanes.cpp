@@ -12,16 +12,13 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#if VARLOK_WIDE_BUILD
 #include <immintrin.h>
-#define VARLOK_WIDE_LANES 1
-#else
-#define VARLOK_WIDE_LANES 0
 #endif
 
 namespace varlok {
 
-#if VARLOK_WIDE_LANES
+#if VARLOK_WIDE_BUILD
 
 namespace {
 

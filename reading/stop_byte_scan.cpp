@@ -9,12 +9,8 @@
 #include "base/find_byte.h"
 #include "base/wide_lanes.h"
 
-// Not on Windows, where g++ does not align the stack for 32-byte spills.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#if VARLOK_WIDE_BUILD
 #include <immintrin.h>
-#define VARLOK_WIDE_SCAN 1
-#else
-#define VARLOK_WIDE_SCAN 0
 #endif
 
 namespace varlok {
@@ -24,7 +20,7 @@ const char* first_cr_or_ctrl_z_plain(const char* from, const char* to) {
   return find_byte(from, cr, kCtrlZ);
 }
 
-#if VARLOK_WIDE_SCAN
+#if VARLOK_WIDE_BUILD
 
 namespace {
 

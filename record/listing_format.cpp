@@ -361,7 +361,7 @@ void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& recor
   list_marked<NarrowMarks>(out, line, record, state);
 }
 
-#if VARLOK_WIDE_MARKS
+#if VARLOK_WIDE_BUILD
 // Built for AVX2, BMI1 and BMI2 as a whole (wide_lanes_available() asks
 // for all three), with everything it calls inlined into it but the rare
 // steps, which are out of line: the wide masks and the rest of the line's

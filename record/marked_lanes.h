@@ -21,12 +21,10 @@
 #include <cstring>
 
 #include "base/byte_block.h"
+#include "base/wide_lanes.h"
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#if VARLOK_WIDE_BUILD
 #include <immintrin.h>
-#define VARLOK_WIDE_MARKS 1
-#else
-#define VARLOK_WIDE_MARKS 0
 #endif
 
 namespace varlok {
@@ -66,7 +64,7 @@ struct NarrowMarks {
   }
 };
 
-#if VARLOK_WIDE_MARKS
+#if VARLOK_WIDE_BUILD
 
 // One load of 32 bytes covers the usual numbers, and two the whole 64-byte
 // windows of the texts and the description: a look at 48 bytes first
