@@ -61,17 +61,22 @@ StripeStops classify_stripes_narrow(const char* bytes, std::size_t first, std::s
 StripeStops classify_stripes_wide(const char* bytes, std::size_t first, std::size_t last,
                                   StripeMarks* marks);
 
-// The marks of a line that starts at byte at of a block, as 64 bits of
-// each mask from an offset from the line's start, bit i for byte offset +
-// i: the marks of the bytes as they are, which end the line with a NUL.
-// The six stripes from the line's first must be readable, and the offset
-// at most the line's length.
+// The marks of a line that starts at byte at of a block and has length
+// bytes: each of its masks holds 64 bits from an offset from the line's
+// start, bit i for byte offset + i, as the bytes there were classified:
+// past the line's end they are the next line's, which the reader need not
+// change to end the line, so a reader of the marks bounds what it finds by
+// the length. The six stripes from the line's first must be readable.
 class LineMarks {
  public:
   LineMarks() = default;  // no marks: held() is false
-  LineMarks(const StripeMarks* stripes, std::size_t at) : stripes_(stripes), at_(at) {}
+  LineMarks(const StripeMarks* stripes, std::size_t at, std::size_t length)
+      : stripes_(stripes + at / kStripeBytes),
+        shift_(static_cast<std::uint32_t>(at % kStripeBytes)),
+        length_(static_cast<std::uint32_t>(length)) {}
 
   bool held() const { return stripes_ != nullptr; }
+  std::size_t length() const { return length_; }
 
   std::uint64_t quotes_or_nuls(std::size_t offset) const {
     return bits<&StripeMarks::quotes_or_nuls>(offset);
@@ -86,14 +91,17 @@ class LineMarks {
   // stripes; the second's shift is split so that none is by 64.
   template <std::uint64_t StripeMarks::*Mask>
   std::uint64_t bits(std::size_t offset) const {
-    const std::size_t from = at_ + offset;
+    const std::size_t from = shift_ + offset;
     const StripeMarks* const stripe = stripes_ + from / kStripeBytes;
     const unsigned shift = from % kStripeBytes;
     return stripe[0].*Mask >> shift | (stripe[1].*Mask << 1) << (kStripeBytes - 1 - shift);
   }
 
+  // The line's first stripe, where in it the line starts, and its length:
+  // two words, which a call passes in two registers.
   const StripeMarks* stripes_ = nullptr;
-  std::size_t at_ = 0;
+  std::uint32_t shift_ = 0;
+  std::uint32_t length_ = 0;
 };
 
 // The marks of a line given in a line buffer (terminated by a NUL within
@@ -101,7 +109,7 @@ class LineMarks {
 class BufferLineMarks {
  public:
   explicit BufferLineMarks(const char* line);
-  LineMarks marks() const { return {stripes_, 0}; }
+  LineMarks marks() const { return {stripes_, 0, kLineBufferSize - 1}; }
 
  private:
   static constexpr std::size_t kClassified = kLineBufferSize / kStripeBytes;

@@ -79,6 +79,9 @@ void list_lines(LineReader& reader, const SelectionPlan& plan, TextOutput& out, 
   // than the copy takes, and taking the block from the reader thread's
   // cache costs it more than the copy it is spared.
   reader.allow_read_ahead(!plan.passes_lines_over());
+  // The marked parse reads a line by its length and marks, so only a
+  // decider that reads the line needs it ended by a NUL in the block.
+  reader.terminate_lines(plan.reads_line());
   // The parse built as wide as the finders' scans: the plan's one choice.
   const auto list_line = plan.wide_lanes() ? list_marked_line_wide : list_marked_line;
   for (;;) {

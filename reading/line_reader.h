@@ -78,6 +78,14 @@ class LineReader {
   // Whether the blocks after the next full one may be read ahead (they
   // may, as ReadAhead says, until this is called).
   void allow_read_ahead(bool allowed) { read_ahead_allowed_ = allowed; }
+  // Whether a line handed over in the block is ended there as read_line
+  // says (it is, until this is called). A caller that reads no line past
+  // its length and the line's marks may do without: the line is then left
+  // as it lies, with no NUL after it, and a line that ends in a carriage
+  // return and a newline has its carriage return where the newline is
+  // delivered. Storing no byte there spares the loads that follow over the
+  // same bytes a wait for the store.
+  void terminate_lines(bool terminate) { terminate_lines_ = terminate; }
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -96,8 +104,7 @@ class LineReader {
   // it stays valid, and its bytes as read, until the next call on the
   // reader: a line handed over in the block has the byte after it (and,
   // ending in carriage return and newline, those two) changed there to end
-  // it so, and its marks changed to match, and the next call puts them
-  // back.
+  // it so, and the next call puts them back (but see terminate_lines).
   Line read_line(char (&line)[kLineBufferSize]) {
     restore_block();
     if (next_ == limit_ && !ended_) refill();
@@ -182,7 +189,6 @@ class LineReader {
   void restore_block() {
     if (patched_ != nullptr) {
       std::memcpy(patched_, saved_, sizeof saved_);
-      *patched_marks_ = saved_marks_;
       patched_ = nullptr;
     }
   }
@@ -232,10 +238,7 @@ class LineReader {
   // it, as they were before the line was ended there; null when none is.
   char* patched_ = nullptr;
   char saved_[2] = {};
-  // The marks of the stripe that holds that NUL, changed to mark it, and
-  // as they were.
-  StripeMarks* patched_marks_ = nullptr;
-  StripeMarks saved_marks_ = {};
+  bool terminate_lines_ = true;
   ReadAhead ahead_;
   bool may_read_ahead_ = true;  // until the first full block has said whether
   bool read_ahead_allowed_ = true;
@@ -252,21 +255,25 @@ class LineReader {
 template <bool CrLf>
 inline LineReader::Line LineReader::read_quick_line(char (&line)[kLineBufferSize]) {
   // The first line end (with CrLf, newline or carriage return) from the
-  // line's start, in the marks of its stripe and of the four after it,
-  // which cover the most a line can span, 255 characters and a carriage
-  // return before the newline. The line must end inside the block, before
-  // its next Ctrl-Z.
+  // line's start, in the marks of the 128 bytes from there, or of the 128
+  // after them, which cover the most a line can span, 255 characters and a
+  // carriage return before the newline: the usual line's end without a
+  // branch on its length. The line must end inside the block, before its
+  // next Ctrl-Z.
   const auto at = static_cast<std::size_t>(next_ - block_);
   mark_stripes_for(at);
   const StripeMarks* const stripe = marks_ + at / kStripeBytes;
-  const auto shift = static_cast<std::ptrdiff_t>(at % kStripeBytes);
-  std::uint64_t ends = stripe[0].line_ends >> shift;
-  std::ptrdiff_t from = 0;  // the offset of ends' bit 0
-  for (std::ptrdiff_t s = 1; ends == 0 && s < 5; ++s) {
-    from = s * static_cast<std::ptrdiff_t>(kStripeBytes) - shift;
-    ends = stripe[s].line_ends;
-  }
-  const std::ptrdiff_t end = from + std::countr_zero(ends);
+  const unsigned shift = at % kStripeBytes;
+  const auto ends_from = [stripe, shift](std::size_t s) {
+    return stripe[s].line_ends >> shift | (stripe[s + 1].line_ends << 1) << (63 - shift);
+  };
+  const auto first_end = [&ends_from](std::size_t s) {
+    const std::uint64_t low = ends_from(s);
+    const std::uint64_t high = ends_from(s + 1);
+    return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
+  };
+  std::ptrdiff_t end = first_end(0);
+  if (end == 128) end = 128 + first_end(2);
   char* const text = block_ + (next_ - block_);
   std::ptrdiff_t length = end + 1;  // the characters delivered
   std::ptrdiff_t span = end + 1;    // the bytes they take in the block
@@ -279,23 +286,19 @@ inline LineReader::Line LineReader::read_quick_line(char (&line)[kLineBufferSize
     span = end + 2;
   }
   if (limit_ - next_ < span || next_ctrl_z() - next_ < span) return plain_line(line);
-  // Ends the line where it lies: its last byte (a newline in place of a
-  // carriage return) and a NUL after it, the two bytes kept to be put back;
-  // and so its marks, the NUL's among them.
-  patched_ = text + length - 1;
-  std::memcpy(saved_, patched_, sizeof saved_);
-  if (CrLf && span > length) patched_[0] = '\n';
-  patched_[1] = '\0';
-  const std::size_t nul = at + static_cast<std::size_t>(length);
-  patched_marks_ = marks_ + nul / kStripeBytes;
-  saved_marks_ = *patched_marks_;
-  const std::uint64_t bit = std::uint64_t{1} << (nul % kStripeBytes);
-  patched_marks_->quotes_or_nuls |= bit;
-  patched_marks_->commas &= ~bit;
-  patched_marks_->digits_or_commas &= ~bit;
+  if (terminate_lines_) {
+    // Ends the line where it lies: its last byte (a newline in place of a
+    // carriage return) and a NUL after it, the two bytes kept to be put
+    // back.
+    patched_ = text + length - 1;
+    std::memcpy(saved_, patched_, sizeof saved_);
+    if (CrLf && span > length) patched_[0] = '\n';
+    patched_[1] = '\0';
+  }
   next_ += span;
   count_path(Path::quick_read);
-  return {text, static_cast<int>(length), LineMarks(marks_, at)};
+  return {text, static_cast<int>(length),
+          LineMarks(marks_, at, static_cast<std::size_t>(length))};
 }
 
 }  // namespace varlok

@@ -326,6 +326,18 @@ namespace {
   print_record(out, record, state);
 }
 
+// list_by_cursor for a line with marks, which need not be ended by a NUL
+// where it lies, nor have its newline in place of a carriage return: its
+// length bytes are copied and ended so.
+[[gnu::noinline]] void list_copy_by_cursor(TextOutput& out, const char* line, std::size_t length,
+                                           IndexRecord& record, ListingState& state) {
+  char copy[kLineBufferSize];
+  std::memcpy(copy, line, length);
+  if (length != 0 && copy[length - 1] == '\r') copy[length - 1] = '\n';
+  copy[length] = '\0';
+  list_by_cursor(out, copy, record, state);
+}
+
 // list_marked_line, inlined into each of its two builds.
 [[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
                                                LineMarks marks, IndexRecord& record,
@@ -337,7 +349,7 @@ namespace {
   // The record holds the texts of the kept key (the last row's section).
   MarkedParse parse(line, marks, record, state.key, state.key_length);
   if (!parse.run()) {
-    list_by_cursor(out, line, record, state);
+    list_copy_by_cursor(out, line, marks.length(), record, state);
     return;
   }
   count_path(Path::marked_parse);

@@ -11,6 +11,7 @@
 #ifndef VARLOK_RECORD_MARKED_PARSE_H
 #define VARLOK_RECORD_MARKED_PARSE_H
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -37,13 +38,17 @@ struct TextLengths {
 // The key_length bytes (below 64) at key and at kept are the same; 64 bytes
 // are readable at each. Two blocks at a time: the usual key (two short
 // texts) takes only the first two.
+// The bytes of two blocks from at where key and kept differ, as bits.
+[[gnu::always_inline]] inline std::uint32_t key_differences(const char* key, const char* kept,
+                                                            std::size_t at) {
+  const auto low = block::mask_bits(block::load_block(key + at) == block::load_block(kept + at));
+  const auto high = block::mask_bits(block::load_block(key + at + block::kBlockSize) ==
+                                     block::load_block(kept + at + block::kBlockSize));
+  return ~(low | high << block::kBlockSize);
+}
+
 inline bool same_directory_key(const char* key, const char* kept, unsigned key_length) {
-  const auto differ = [&](std::size_t at) {
-    const auto low = block::mask_bits(block::load_block(key + at) == block::load_block(kept + at));
-    const auto high = block::mask_bits(block::load_block(key + at + block::kBlockSize) ==
-                                       block::load_block(kept + at + block::kBlockSize));
-    return ~(low | high << block::kBlockSize);
-  };
+  const auto differ = [&](std::size_t at) { return key_differences(key, kept, at); };
   constexpr unsigned kPair = 2 * block::kBlockSize;
   if (key_length <= kPair) {
     return (differ(0) & ((std::uint64_t{1} << key_length) - 1)) == 0;
@@ -61,8 +66,14 @@ inline unsigned lowest(std::uint64_t bits) {
 // the first three texts; from the comma after the file name, which then
 // holds the four numbers, of which only the first 37 bytes can hold them;
 // and from the description's first character, which holds its end, or
-// else the windows after it up to the line's end. A NUL ends the line, and
-// is marked with the quotes: what the marks hold past it decides nothing.
+// else the windows after it up to the line's end. The marks past the
+// line's length are those of the bytes after it, so each item must end
+// before the length, which stands for the NUL that ends the line: no byte at
+// or past it is read to decide, and a line in its block need not be ended
+// there. Such a line may end in a carriage return before its newline, in
+// place of the newline it is delivered with, so a description that runs
+// to its end (one without a closing quote) is left to the cursor parse
+// when the line ends so.
 //
 // Applies only when the line has the whole form, with numbers of one to
 // eight plain digits and a description that is either closed by a quote or
@@ -122,7 +133,7 @@ class MarkedParse {
       quote[i] = lowest(quotes);
       quotes &= quotes - 1;
     }
-    if (quote[5] == 64) return false;
+    if (quote[5] == 64 || quote[5] >= marks_.length()) return false;
     const auto not_quote = [this](unsigned at) { return line_[at] ^ '"'; };
     if ((not_quote(quote[1]) | not_quote(quote[2]) | not_quote(quote[3]) | not_quote(quote[4]) |
          not_quote(quote[5])) != 0) {
@@ -170,7 +181,10 @@ class MarkedParse {
     const unsigned comma2 = comma2_;
     const unsigned comma3 = comma3_;
     const unsigned comma4 = comma4_;
-    if (comma4 == 64 || numbers_[comma4 + 1] != '"') return false;
+    if (comma4 == 64 || offset(numbers_) + comma4 + 1 >= marks_.length() ||
+        numbers_[comma4 + 1] != '"') {
+      return false;
+    }
     const std::uint64_t span = (std::uint64_t{2} << comma4) - 1;
     const unsigned digits0 = comma1 - 1;
     const unsigned digits1 = comma2 - comma1 - 1;
@@ -204,32 +218,28 @@ class MarkedParse {
 
   // The description runs to its closing quote or to the line's end. One of
   // under 48 bytes (nearly all) is copied as three blocks, one of under 64
-  // as four; a longer one is looked for a window at a time up to the NUL
-  // that ends the line, and copied whole.
+  // as four; a longer one is looked for a window at a time up to the line's
+  // end, which its marks show, and copied whole.
   bool description() {
     const std::size_t start = offset(description_);
-    unsigned length = lowest(marks_.quotes_or_nuls(start));
-    if (length == 0 && description_[0] != '"') return false;
+    const std::size_t line_length = marks_.length();
+    const std::size_t most = line_length - start;  // up to the line's end
+    std::size_t length = std::min<std::size_t>(lowest(marks_.quotes_or_nuls(start)), most);
+    if (length == 0 && (most == 0 || description_[0] != '"')) return false;
+    for (std::size_t from = 64; length == from; from += 64) {
+      length = std::min<std::size_t>(from + lowest(marks_.quotes_or_nuls(start + from)), most);
+    }
+    if (start + length == line_length && line_[line_length - 1] == '\r') return false;
+    lengths_.description = static_cast<std::uint32_t>(length);
     if (length < 48) {
       block::put_known_text<3>(record_.description, description_, length);
-      lengths_.description = length;
-      return true;
-    }
-    if (length < 64) {
+    } else if (length < 64) {
       block::put_known_text<4>(record_.description, description_, length);
-      lengths_.description = length;
-      return true;
+    } else {
+      std::memcpy(record_.description, description_, length);
+      record_.description[length] = '\0';
     }
-    for (std::size_t from = start + 64;; from += 64) {
-      const std::uint64_t ends = marks_.quotes_or_nuls(from);
-      if (ends != 0) {
-        const std::size_t size = from + lowest(ends) - start;
-        std::memcpy(record_.description, description_, size);
-        record_.description[size] = '\0';
-        lengths_.description = static_cast<std::uint32_t>(size);
-        return true;
-      }
-    }
+    return true;
   }
 
   const char* line_;
