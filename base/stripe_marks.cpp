@@ -117,8 +117,9 @@ StripeStops classify_stripes_wide(const char* bytes, std::size_t first, std::siz
 
 StripeStops classify_stripes(const char* bytes, std::size_t first, std::size_t last,
                              StripeMarks* marks) {
-  return wide_lanes_available() && !kept_narrow ? classify_stripes_wide(bytes, first, last, marks)
-                                : classify_stripes_narrow(bytes, first, last, marks);
+  return wide_lanes_available() && !kept_narrow
+             ? classify_stripes_wide(bytes, first, last, marks)
+             : classify_stripes_narrow(bytes, first, last, marks);
 }
 
 BufferLineMarks::BufferLineMarks(const char* line) {

@@ -71,8 +71,7 @@ bool LineReader::refill() {
   return true;
 }
 
-LineReader::BlockStops LineReader::prepare_block(char* block, std::size_t got,
-                                                 StripeMarks* marks) {
+LineReader::BlockStops LineReader::prepare_block(char* block, std::size_t got, StripeMarks* marks) {
   const char* const limit = block + got;
   // The quick read and the record parse look past a line's end; there,
   // past the block's bytes, they find set bytes that end no line.

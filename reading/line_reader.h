@@ -297,8 +297,7 @@ inline LineReader::Line LineReader::read_quick_line(char (&line)[kLineBufferSize
   }
   next_ += span;
   count_path(Path::quick_read);
-  return {text, static_cast<int>(length),
-          LineMarks(marks_, at, static_cast<std::size_t>(length))};
+  return {text, static_cast<int>(length), LineMarks(marks_, at, static_cast<std::size_t>(length))};
 }
 
 }  // namespace varlok

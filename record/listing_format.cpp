@@ -339,9 +339,8 @@ namespace {
 }
 
 // list_marked_line, inlined into each of its two builds.
-[[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
-                                               LineMarks marks, IndexRecord& record,
-                                               ListingState& state) {
+[[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line, LineMarks marks,
+                                               IndexRecord& record, ListingState& state) {
   if (!marks.held()) {
     list_by_cursor(out, line, record, state);
     return;
@@ -381,7 +380,7 @@ namespace {
 #endif
 
 [[VARLOK_KEEP_APART]] void list_marked_line(TextOutput& out, const char* line, LineMarks marks,
-                      IndexRecord& record, ListingState& state) {
+                                            IndexRecord& record, ListingState& state) {
   list_marked(out, line, marks, record, state);
 }
 
@@ -391,14 +390,13 @@ namespace {
 // steps, which are out of line: the line's work takes the three-operand
 // encodings, and the bit scans of the marks (tzcnt, blsr, shlx) need no
 // test for an empty mask or a shift count in cl.
-[[VARLOK_KEEP_APART gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_marked_line_wide(
-    TextOutput& out, const char* line, LineMarks marks, IndexRecord& record,
-    ListingState& state) {
+[[ VARLOK_KEEP_APART gnu::target("avx2,bmi,bmi2"), gnu::flatten ]] void list_marked_line_wide(
+    TextOutput& out, const char* line, LineMarks marks, IndexRecord& record, ListingState& state) {
   list_marked(out, line, marks, record, state);
 }
 #else
-void list_marked_line_wide(TextOutput& out, const char* line, LineMarks marks,
-                           IndexRecord& record, ListingState& state) {
+void list_marked_line_wide(TextOutput& out, const char* line, LineMarks marks, IndexRecord& record,
+                           ListingState& state) {
   list_marked(out, line, marks, record, state);
 }
 #endif

@@ -65,13 +65,13 @@ void print_record(TextOutput& out, const IndexRecord& record, ListingState& stat
 // pair the earlier lines were listed with: a usual line with the directory
 // key state keeps leaves the record's directory texts as they are, since
 // they are the same.
-void list_marked_line(TextOutput& out, const char* line, LineMarks marks,
-                      IndexRecord& record, ListingState& state);
+void list_marked_line(TextOutput& out, const char* line, LineMarks marks, IndexRecord& record,
+                      ListingState& state);
 // The same, built for AVX2, BMI1 and BMI2, for where wide_lanes_available()
 // says the processor has them; in a build without them, list_marked_line.
 // Both give the same bytes for every line.
-void list_marked_line_wide(TextOutput& out, const char* line, LineMarks marks,
-                           IndexRecord& record, ListingState& state);
+void list_marked_line_wide(TextOutput& out, const char* line, LineMarks marks, IndexRecord& record,
+                           ListingState& state);
 
 // list_marked_line and list_marked_line_wide for a line given in a line
 // buffer (as to parse_record_in_buffer), its marks classified there.

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -37,7 +37,7 @@ std::size_t stripes_of(std::size_t size) {
 // neighbour of one ('/', ':' and '+' beside the digits and the comma, high
 // bytes), then filler up to the stripe's end.
 std::vector<char> dense_bytes(std::size_t size, unsigned seed) {
-  static const char kBytes[] = {'\n', '\r', '"', ',', '\x1a', '\0', '0', '9', '/',
+  static const char kBytes[] = {'\n', '\r', '"', ',',    '\x1a', '\0',   '0', '9',  '/',
                                 ':',  '+',  'a', '\xff', '\x80', '\xb0', ' ', '\t', '!'};
   std::mt19937 random(seed);
   std::vector<char> bytes(stripes_of(size) * kStripeBytes, 'x');
@@ -162,9 +162,8 @@ TEST(StripeMarks, LineMarksFromAnyStartAndOffsetAreTheBytesThere) {
     for (std::size_t offset = 0; offset < kLineBufferSize; offset += 7) {
       const std::uint64_t got[] = {line.quotes_or_nuls(offset), line.commas(offset),
                                    line.digits_or_commas(offset)};
-      std::uint64_t StripeMarks::*const masks[] = {&StripeMarks::quotes_or_nuls,
-                                                   &StripeMarks::commas,
-                                                   &StripeMarks::digits_or_commas};
+      std::uint64_t StripeMarks::*const masks[] = {
+          &StripeMarks::quotes_or_nuls, &StripeMarks::commas, &StripeMarks::digits_or_commas};
       for (std::size_t m = 0; m < 3; ++m) {
         for (std::size_t i = 0; i < 64; ++i) {
           ASSERT_EQ((got[m] >> i) & 1, bit_of(masks[m], at + offset + i))
