@@ -6,7 +6,6 @@
 // tests/listing/fast_path_differential_test.cpp.
 #include "reading/line_reader.h"
 
-#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -44,16 +43,13 @@ bool LineReader::refill() {
     error = job_.error;
     if (got > 0) {
       std::swap(block_, spare_block_);
-      std::swap(marks_, spare_marks_);
       stops = job_.stops;
-      marked_ = kStripes;
     }
   } else {
     errno = 0;
     got = read_(input_, block_, block_size_);
     error = got < 0 ? errno : 0;
-    if (got > 0) stops = prepare_block(block_, static_cast<std::size_t>(got), nullptr);
-    marked_ = 0;
+    if (got > 0) stops = prepare_block(block_, static_cast<std::size_t>(got));
   }
   if (got <= 0) {
     ended_ = true;
@@ -63,7 +59,6 @@ bool LineReader::refill() {
   }
   next_ = block_;
   limit_ = block_ + got;
-  stripes_ = (static_cast<std::size_t>(got) + kPadding) / kStripeBytes;
   block_has_cr_ = stops.has_cr;
   ctrl_z_ = stops.ctrl_z;
   // Only a full block says that more may follow; a Ctrl-Z says none is read.
@@ -71,17 +66,11 @@ bool LineReader::refill() {
   return true;
 }
 
-LineReader::BlockStops LineReader::prepare_block(char* block, std::size_t got, StripeMarks* marks) {
+LineReader::BlockStops LineReader::prepare_block(char* block, std::size_t got) {
   const char* const limit = block + got;
   // The quick read and the record parse look past a line's end; there,
   // past the block's bytes, they find set bytes that end no line.
   std::memset(block + got, 0, kPadding);
-  if (marks != nullptr) {
-    // Without a Ctrl-Z, the block's stops are whether it holds a carriage
-    // return; with one (rare), they are looked for below.
-    const StripeStops met = classify_stripes(block, 0, (got + kPadding) / kStripeBytes, marks);
-    if (!met.ctrl_z) return {met.carriage_return, limit};
-  }
   // One pass to the first carriage return or Ctrl-Z. A Ctrl-Z first ends
   // the input with no carriage return before it; a carriage return first
   // leaves the Ctrl-Z to be looked for from there.
@@ -92,7 +81,7 @@ LineReader::BlockStops LineReader::prepare_block(char* block, std::size_t got, S
 
 void LineReader::prepare_read_ahead(platform::InputJob* job) {
   auto* const ahead = static_cast<ReadAheadJob*>(job);
-  ahead->stops = prepare_block(ahead->data, static_cast<std::size_t>(ahead->got), ahead->marks);
+  ahead->stops = prepare_block(ahead->data, static_cast<std::size_t>(ahead->got));
 }
 
 void LineReader::read_ahead() {
@@ -103,30 +92,18 @@ void LineReader::read_ahead() {
     if (!may_read_ahead_) return;
     may_read_ahead_ = false;
     if (ahead_ != ReadAhead::always && !platform::background_reads(input_)) return;
-    spare_marks_store_.reset(new (std::nothrow) StripeMarks[kStripes]);
-    if (spare_marks_store_ == nullptr) return;
     spare_.reset(new (std::nothrow) char[kBlockSize + kPadding]);
     if (spare_ == nullptr) return;
     spare_block_ = spare_.get();
-    spare_marks_ = spare_marks_store_.get();
   }
   job_ = ReadAheadJob{};
   job_.handle = input_;
   job_.read = read_;
   job_.data = spare_block_;
   job_.size = block_size_;
-  job_.marks = spare_marks_;
   job_.after_read = prepare_read_ahead;
   reading_ahead_ = true;
   platform::start_input(&job_);
-}
-
-void LineReader::mark_stripes(std::size_t at, std::size_t need) {
-  // Forward only: no later line reads a stripe before this line's first.
-  const std::size_t first = std::max(marked_, at / kStripeBytes);
-  const std::size_t last = std::min(std::max(need, first + kMarkStep), stripes_);
-  classify_stripes(block_, first, last, marks_);
-  marked_ = last;
 }
 
 void LineReader::find_next_ctrl_z() {

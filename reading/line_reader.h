@@ -6,18 +6,16 @@
 //   input "ab\r\ncd"  ->  "ab\n" (length 3), "cd" (length 2), then end
 //   input "x\x1ay\n"  ->  "x" (length 1), then end
 //
-// The input is read in large blocks, and each block's bytes are classified
-// into the marks of base/stripe_marks.h: line ends, quotes or NULs, commas,
-// digits or commas, 64 bytes to a word. Two paths read a line. The quick
-// one takes every line of up to 255 characters that lies whole in the
-// block, with no Ctrl-Z and no carriage return but one right before its
-// newline, and every 255-character piece of a longer line without either:
-// its end is the first line-end mark from its start, and the line is
-// handed over where it lies in the block, without a copy, with its marks,
-// which the record parse reads in its turn. Every other line (one cut by
-// the block's end, one with carriage returns to drop or a Ctrl-Z) takes
-// read_line_plain, a byte at a time into the caller's buffer, which is also
-// the reference the tests compare the quick path with; it has no marks.
+// The input is read in large blocks. Two paths read a line. The quick one
+// takes every line of up to 255 characters that lies whole in the block,
+// with no Ctrl-Z and no carriage return but one right before its newline,
+// and every 255-character piece of a longer line without either: its end
+// is found sixteen bytes at a time, in 128 bytes and, when they hold none,
+// in the 128 after them, and the line is handed over where it lies in the
+// block, without a copy. Every other line (one cut by the block's end, one
+// with carriage returns to drop or a Ctrl-Z) takes read_line_plain, a byte
+// at a time into the caller's buffer, which is also the reference the tests
+// compare the quick path with.
 // A read error ends the input, and the partial line read at that moment is
 // dropped; read_error() then tells the caller why.
 //
@@ -26,13 +24,9 @@
 // followed at once by the read of the next one, into a second block, on the
 // platform's helper thread: the kernel's copy of the next block then runs
 // beside the work on this one, and so does the block's first pass (its
-// padding set, its stripes classified, its first carriage return and
-// Ctrl-Z found), which the helper makes while the block is still in its
-// cache. A block read on this thread is classified as its lines are read,
-// forward only, the few stripes each line needs: a caller that passes most
-// lines over (window(), skip_to()) then pays for the lines it reads alone.
-// A short input (one block or less) starts no thread and allocates nothing
-// more.
+// padding set, its first carriage return and Ctrl-Z found), which the
+// helper makes while the block is still in its cache. A short input (one
+// block or less) starts no thread and allocates nothing more.
 //
 // window() and skip_to() let a caller look at the buffered input and pass
 // over whole lines that it does not need read.
@@ -51,7 +45,6 @@
 #include "base/byte_block.h"
 #include "base/line_buffer.h"
 #include "base/path_counters.h"
-#include "base/stripe_marks.h"
 #include "platform/platform.h"
 
 namespace varlok {
@@ -78,24 +71,13 @@ class LineReader {
   // Whether the blocks after the next full one may be read ahead (they
   // may, as ReadAhead says, until this is called).
   void allow_read_ahead(bool allowed) { read_ahead_allowed_ = allowed; }
-  // Whether a line handed over in the block is ended there as read_line
-  // says (it is, until this is called). A caller that reads no line past
-  // its length and the line's marks may do without: the line is then left
-  // as it lies, with no NUL after it, and a line that ends in a carriage
-  // return and a newline has its carriage return where the newline is
-  // delivered. Storing no byte there spares the loads that follow over the
-  // same bytes a wait for the store.
-  void terminate_lines(bool terminate) { terminate_lines_ = terminate; }
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // A line as read: length characters at text and a NUL after them, and
-  // the marks of a line handed over in the block (none for one in the
-  // caller's buffer).
+  // A line as read: length characters at text and a NUL after them.
   struct Line {
     const char* text;
     int length;
-    LineMarks marks;
   };
   // The next line, with its length (bytes delivered, NUL bytes included,
   // carriage returns excluded), or a length of -1 at the end of the input.
@@ -104,14 +86,14 @@ class LineReader {
   // it stays valid, and its bytes as read, until the next call on the
   // reader: a line handed over in the block has the byte after it (and,
   // ending in carriage return and newline, those two) changed there to end
-  // it so, and the next call puts them back (but see terminate_lines).
+  // it so, and the next call puts them back.
   Line read_line(char (&line)[kLineBufferSize]) {
     restore_block();
     if (next_ == limit_ && !ended_) refill();
     if (next_ != limit_ && !ended_) {
       return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
     }
-    return plain_line(line);
+    return {line, read_line_plain(line)};
   }
   // The next line into line, one byte at a time, and its length, or -1.
   // Out of line, so that read_line's quick path stays small.
@@ -143,15 +125,13 @@ class LineReader {
  private:
   // The most characters a line delivers; the buffer holds the terminator too.
   static constexpr std::size_t kMaxLength = kLineBufferSize - 1;
+  // The bytes the quick read looks at in one step; two steps cover the most
+  // a line can span, 255 characters and a carriage return before the newline.
+  static constexpr std::ptrdiff_t kQuickStep = 128;
+  static_assert(2 * kQuickStep == kLineBufferSize);
   // Room past the block's bytes: the quick read looks at 256 bytes from a
   // line's start, and the record parse reads 256 bytes from it.
   static constexpr std::size_t kPadding = 2 * kLineBufferSize;
-  // The stripes of a block and its padding, and how many of them a line
-  // may need marked from its first: its marks are read up to the sixth.
-  static constexpr std::size_t kStripes = (kBlockSize + kPadding) / kStripeBytes;
-  static constexpr std::size_t kLineStripes = 6;
-  // The least a block read on this thread is classified by at a time.
-  static constexpr std::size_t kMarkStep = 8;
 
   // Where a block's text rules first matter: whether a carriage return
   // stands before its first Ctrl-Z, and that Ctrl-Z (the block's end when
@@ -163,7 +143,6 @@ class LineReader {
   // A read ahead, with the stops of the block it read, found on the thread
   // that read it.
   struct ReadAheadJob : platform::InputJob {
-    StripeMarks* marks;
     BlockStops stops;
   };
 
@@ -171,9 +150,8 @@ class LineReader {
   // the input or on a read error.
   bool refill();
   // The first pass over got bytes just read into block: sets the padding
-  // after them and finds the block's stops; given marks, classifies all
-  // its stripes into them in the same pass.
-  static BlockStops prepare_block(char* block, std::size_t got, StripeMarks* marks);
+  // after them and finds the block's stops.
+  static BlockStops prepare_block(char* block, std::size_t got);
   // prepare_block for a read ahead, as its after_read.
   static void prepare_read_ahead(platform::InputJob* job);
   // Starts reading the block after this one into the spare block.
@@ -197,15 +175,6 @@ class LineReader {
   // returns), inlined into the caller's loop.
   template <bool CrLf>
   Line read_quick_line(char (&line)[kLineBufferSize]);
-  Line plain_line(char (&line)[kLineBufferSize]) { return {line, read_line_plain(line), {}}; }
-  // Classifies the stripes a line starting at byte at needs, and a few
-  // after them, where they are not yet: a block read on this thread is
-  // classified as its lines are read.
-  void mark_stripes_for(std::size_t at) {
-    const std::size_t need = at / kStripeBytes + kLineStripes;
-    if (need > marked_) mark_stripes(at, need);
-  }
-  [[gnu::noinline]] void mark_stripes(std::size_t at, std::size_t need);
 
   platform::InputHandle input_;
   std::size_t block_size_;
@@ -214,14 +183,6 @@ class LineReader {
   // one, which a read ahead fills; null until a read ahead needs it.
   char* block_ = first_block_;
   char* spare_block_ = nullptr;
-  // The marks of each block, and how far the current one's are made: every
-  // stripe below marked_ that a line from the reading position reads.
-  StripeMarks* marks_ = first_marks_;
-  StripeMarks* spare_marks_ = nullptr;
-  std::size_t marked_ = 0;
-  // The stripes of the current block that lie whole in its bytes and
-  // padding: the most that may be classified.
-  std::size_t stripes_ = 0;
   const char* next_ = first_block_;
   const char* limit_ = first_block_;
   bool ended_ = false;
@@ -238,42 +199,35 @@ class LineReader {
   // it, as they were before the line was ended there; null when none is.
   char* patched_ = nullptr;
   char saved_[2] = {};
-  bool terminate_lines_ = true;
   ReadAhead ahead_;
   bool may_read_ahead_ = true;  // until the first full block has said whether
   bool read_ahead_allowed_ = true;
   bool reading_ahead_ = false;  // job_ is in flight
   ReadAheadJob job_;
   std::unique_ptr<char[]> spare_;
-  std::unique_ptr<StripeMarks[]> spare_marks_store_;
   // The bytes read, then kPadding set bytes (cleared at each read); so is
   // the spare block.
   char first_block_[kBlockSize + kPadding];
-  StripeMarks first_marks_[kStripes];
 };
 
 template <bool CrLf>
 inline LineReader::Line LineReader::read_quick_line(char (&line)[kLineBufferSize]) {
-  // The first line end (with CrLf, newline or carriage return) from the
-  // line's start, in the marks of the 128 bytes from there, or of the 128
-  // after them, which cover the most a line can span, 255 characters and a
-  // carriage return before the newline: the usual line's end without a
-  // branch on its length. The line must end inside the block, before its
-  // next Ctrl-Z.
-  const auto at = static_cast<std::size_t>(next_ - block_);
-  mark_stripes_for(at);
-  const StripeMarks* const stripe = marks_ + at / kStripeBytes;
-  const unsigned shift = at % kStripeBytes;
-  const auto ends_from = [stripe, shift](std::size_t s) {
-    return stripe[s].line_ends >> shift | (stripe[s + 1].line_ends << 1) << (63 - shift);
+  // The first newline (with CrLf, newline or carriage return) of the 128
+  // bytes, from two masks of 64, or of the 128 after them: a fixed number
+  // of block steps for the usual line, without a call or a branch on its
+  // length. The line must end inside the block, before its next Ctrl-Z.
+  constexpr std::size_t kBlocks = kQuickStep / 2 / block::kBlockSize;
+  const auto is_end = [](block::Bytes b) {
+    if constexpr (CrLf) return (b == '\n') | (b == '\r');
+    return b == '\n';
   };
-  const auto first_end = [&ends_from](std::size_t s) {
-    const std::uint64_t low = ends_from(s);
-    const std::uint64_t high = ends_from(s + 1);
+  const auto first_end = [&](const char* from) {
+    const std::uint64_t low = block::mark_bits<kBlocks>(from, is_end);
+    const std::uint64_t high = block::mark_bits<kBlocks>(from + kQuickStep / 2, is_end);
     return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
   };
-  std::ptrdiff_t end = first_end(0);
-  if (end == 128) end = 128 + first_end(2);
+  std::ptrdiff_t end = first_end(next_);
+  if (end == kQuickStep) end = kQuickStep + first_end(next_ + kQuickStep);
   char* const text = block_ + (next_ - block_);
   std::ptrdiff_t length = end + 1;  // the characters delivered
   std::ptrdiff_t span = end + 1;    // the bytes they take in the block
@@ -282,22 +236,19 @@ inline LineReader::Line LineReader::read_quick_line(char (&line)[kLineBufferSize
     length = span = kMaxLength;
   } else if (CrLf && text[end] == '\r') {
     // A carriage return: the line's end only with a newline right after it.
-    if (text[end + 1] != '\n') return plain_line(line);
+    if (text[end + 1] != '\n') return {line, read_line_plain(line)};
     span = end + 2;
   }
-  if (limit_ - next_ < span || next_ctrl_z() - next_ < span) return plain_line(line);
-  if (terminate_lines_) {
-    // Ends the line where it lies: its last byte (a newline in place of a
-    // carriage return) and a NUL after it, the two bytes kept to be put
-    // back.
-    patched_ = text + length - 1;
-    std::memcpy(saved_, patched_, sizeof saved_);
-    if (CrLf && span > length) patched_[0] = '\n';
-    patched_[1] = '\0';
-  }
+  if (limit_ - next_ < span || next_ctrl_z() - next_ < span) return {line, read_line_plain(line)};
+  // Ends the line where it lies: its last byte (a newline in place of a
+  // carriage return) and a NUL after it, the two bytes kept to be put back.
+  patched_ = text + length - 1;
+  std::memcpy(saved_, patched_, sizeof saved_);
+  if (CrLf && span > length) patched_[0] = '\n';
+  patched_[1] = '\0';
   next_ += span;
   count_path(Path::quick_read);
-  return {text, static_cast<int>(length), LineMarks(marks_, at, static_cast<std::size_t>(length))};
+  return {text, static_cast<int>(length)};
 }
 
 }  // namespace varlok

@@ -5,8 +5,7 @@
 //   stops at the 'x', so description keeps its old value.
 //
 // Two paths. The usual line, short and well formed, is parsed from bit
-// masks of its quotes and commas (MarkedParse, record/marked_parse.h,
-// classified for it in its buffer by base/stripe_marks.h): its
+// masks of its quotes and commas (MarkedParse, record/marked_parse.h): its
 // items are found all at once, and the texts are copied with a fixed number
 // of stores. Every other line, and every line given on its own rather than
 // with readable bytes after it, takes the cursor parse, a byte at a time,
@@ -88,7 +87,7 @@ class Cursor {
 }  // namespace
 
 void parse_record_in_buffer(const char* line, IndexRecord& record) {
-  if (MarkedParse(line, BufferLineMarks(line).marks(), record).run()) {
+  if (MarkedParse(line, record).run()) {
     count_path(Path::marked_parse);
     return;
   }

@@ -4,7 +4,7 @@
 // stores (base/word_scan.h, base/byte_block.h): no printf, no library call
 // and no loop over characters, and few branches whose outcome changes from
 // row to row. Any other row is written by format_row_plain, a character at
-// a time. list_marked_line runs the marked parse (marked_parse.h) and
+// a time. list_record_in_buffer runs the marked parse (marked_parse.h) and
 // prints the usual line from what it found: the section check by the
 // line's directory key, the row by the text lengths and, where they are
 // the value's own, the line's digits.
@@ -326,29 +326,14 @@ namespace {
   print_record(out, record, state);
 }
 
-// list_by_cursor for a line with marks, which need not be ended by a NUL
-// where it lies, nor have its newline in place of a carriage return: its
-// length bytes are copied and ended so.
-[[gnu::noinline]] void list_copy_by_cursor(TextOutput& out, const char* line, std::size_t length,
-                                           IndexRecord& record, ListingState& state) {
-  char copy[kLineBufferSize];
-  std::memcpy(copy, line, length);
-  if (length != 0 && copy[length - 1] == '\r') copy[length - 1] = '\n';
-  copy[length] = '\0';
-  list_by_cursor(out, copy, record, state);
-}
-
-// list_marked_line, inlined into each of its two builds.
-[[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line, LineMarks marks,
+// list_record_in_buffer with the marked parse's masks made by Marks.
+template <typename Marks>
+[[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
                                                IndexRecord& record, ListingState& state) {
-  if (!marks.held()) {
-    list_by_cursor(out, line, record, state);
-    return;
-  }
   // The record holds the texts of the kept key (the last row's section).
-  MarkedParse parse(line, marks, record, state.key, state.key_length);
+  BasicMarkedParse<Marks> parse(line, record, state.key, state.key_length);
   if (!parse.run()) {
-    list_copy_by_cursor(out, line, marks.length(), record, state);
+    list_by_cursor(out, line, record, state);
     return;
   }
   count_path(Path::marked_parse);
@@ -371,47 +356,27 @@ namespace {
 
 }  // namespace
 
-// The two builds of list_marked_line below have the same source, and g++
-// would fold the one into the other.
-#if defined(__clang__)
-#define VARLOK_KEEP_APART
-#else
-#define VARLOK_KEEP_APART gnu::no_icf,
-#endif
-
-[[VARLOK_KEEP_APART]] void list_marked_line(TextOutput& out, const char* line, LineMarks marks,
-                                            IndexRecord& record, ListingState& state) {
-  list_marked(out, line, marks, record, state);
+void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
+                           ListingState& state) {
+  list_marked<NarrowMarks>(out, line, record, state);
 }
 
 #if VARLOK_WIDE_BUILD
 // Built for AVX2, BMI1 and BMI2 as a whole (wide_lanes_available() asks
 // for all three), with everything it calls inlined into it but the rare
-// steps, which are out of line: the line's work takes the three-operand
-// encodings, and the bit scans of the marks (tzcnt, blsr, shlx) need no
-// test for an empty mask or a shift count in cl.
-[[ VARLOK_KEEP_APART gnu::target("avx2,bmi,bmi2"), gnu::flatten ]] void list_marked_line_wide(
-    TextOutput& out, const char* line, LineMarks marks, IndexRecord& record, ListingState& state) {
-  list_marked(out, line, marks, record, state);
+// steps, which are out of line: the wide masks and the rest of the line's
+// work take the three-operand encodings, and the bit scans of the masks
+// (tzcnt, blsr, shlx) need no test for an empty mask or a shift count in cl.
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_record_in_buffer_wide(
+    TextOutput& out, const char* line, IndexRecord& record, ListingState& state) {
+  list_marked<WideMarks>(out, line, record, state);
 }
 #else
-void list_marked_line_wide(TextOutput& out, const char* line, LineMarks marks, IndexRecord& record,
-                           ListingState& state) {
-  list_marked(out, line, marks, record, state);
-}
-#endif
-
-#undef VARLOK_KEEP_APART
-
-void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
-                           ListingState& state) {
-  list_marked_line(out, line, BufferLineMarks(line).marks(), record, state);
-}
-
 void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
                                 ListingState& state) {
-  list_marked_line_wide(out, line, BufferLineMarks(line).marks(), record, state);
+  list_marked<NarrowMarks>(out, line, record, state);
 }
+#endif
 
 char* format_row(char* row, const IndexRecord& record) {
   return fast_row_or_plain(format_row_fast(row, record), row, record);

@@ -1,7 +1,6 @@
-// The marked parse of the usual index line: its items found from the bit
-// masks of its quotes and commas that the reader's pass over its block
-// made (base/stripe_marks.h), the texts copied into the record with a
-// fixed number of block stores. Shared by the record parse
+// The marked parse of the usual index line: its items found from bit
+// masks of its quotes and commas where it lies, the texts copied into the
+// record with a fixed number of block stores. Shared by the record parse
 // (index_record.cpp), which falls back to the cursor parse, and the
 // listing (listing_format.cpp), which prints the row from what the parse
 // found without looking for the ends of its texts again.
@@ -11,7 +10,6 @@
 #ifndef VARLOK_RECORD_MARKED_PARSE_H
 #define VARLOK_RECORD_MARKED_PARSE_H
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +18,9 @@
 
 #include "base/byte_block.h"
 #include "base/line_buffer.h"
-#include "base/stripe_marks.h"
 #include "base/word_scan.h"
 #include "record/index_record.h"
+#include "record/marked_lanes.h"
 
 namespace varlok {
 
@@ -38,17 +36,13 @@ struct TextLengths {
 // The key_length bytes (below 64) at key and at kept are the same; 64 bytes
 // are readable at each. Two blocks at a time: the usual key (two short
 // texts) takes only the first two.
-// The bytes of two blocks from at where key and kept differ, as bits.
-[[gnu::always_inline]] inline std::uint32_t key_differences(const char* key, const char* kept,
-                                                            std::size_t at) {
-  const auto low = block::mask_bits(block::load_block(key + at) == block::load_block(kept + at));
-  const auto high = block::mask_bits(block::load_block(key + at + block::kBlockSize) ==
-                                     block::load_block(kept + at + block::kBlockSize));
-  return ~(low | high << block::kBlockSize);
-}
-
 inline bool same_directory_key(const char* key, const char* kept, unsigned key_length) {
-  const auto differ = [&](std::size_t at) { return key_differences(key, kept, at); };
+  const auto differ = [&](std::size_t at) {
+    const auto low = block::mask_bits(block::load_block(key + at) == block::load_block(kept + at));
+    const auto high = block::mask_bits(block::load_block(key + at + block::kBlockSize) ==
+                                       block::load_block(kept + at + block::kBlockSize));
+    return ~(low | high << block::kBlockSize);
+  };
   constexpr unsigned kPair = 2 * block::kBlockSize;
   if (key_length <= kPair) {
     return (differ(0) & ((std::uint64_t{1} << key_length) - 1)) == 0;
@@ -61,19 +55,15 @@ inline unsigned lowest(std::uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits));
 }
 
-// Every item of the usual line, found from the line's marks (LineMarks),
-// read in three windows of 64 bytes: from the line's start, which must hold
-// the first three texts; from the comma after the file name, which then
-// holds the four numbers, of which only the first 37 bytes can hold them;
-// and from the description's first character, which holds its end, or
-// else the windows after it up to the line's end. The marks past the
-// line's length are those of the bytes after it, so each item must end
-// before the length, which stands for the NUL that ends the line: no byte at
-// or past it is read to decide, and a line in its block need not be ended
-// there. Such a line may end in a carriage return before its newline, in
-// place of the newline it is delivered with, so a description that runs
-// to its end (one without a closing quote) is left to the cursor parse
-// when the line ends so.
+// Every item of the usual line, found from bit masks of three windows of
+// the line and the bytes after it, made by Marks (marked_lanes.h) sixteen
+// or 32 bytes a step: the first 64 bytes, which must hold the first three
+// texts; 48 bytes (64 for the 32-byte masks) from the comma after the file
+// name, which then hold the four numbers, and of which only the first 37
+// can hold them; and 64 bytes from the description's first character,
+// which hold its end, or else the blocks after them up to the line's end.
+// The first two windows lie within the first 128 bytes, the last within
+// 256.
 //
 // Applies only when the line has the whole form, with numbers of one to
 // eight plain digits and a description that is either closed by a quote or
@@ -89,20 +79,20 @@ inline unsigned lowest(std::uint64_t bits) {
 //
 //   "P","N","F",1,22,7,4444,"d"   quotes at 0 2 4 6 8 10, commas at 11 13
 //                                 16 18 23, quote at 24, "d" ends at 26
-class MarkedParse {
+template <typename Marks>
+class BasicMarkedParse {
  public:
-  MarkedParse(const char* line, const LineMarks& marks, IndexRecord& record)
-      : line_(line), marks_(marks), record_(record) {}
+  BasicMarkedParse(const char* line, IndexRecord& record) : line_(line), record_(record) {}
   // kept has 64 readable bytes, of which kept_length (0 for none) are a key.
-  MarkedParse(const char* line, const LineMarks& marks, IndexRecord& record, const char* kept,
-              unsigned kept_length)
-      : line_(line),
-        marks_(marks),
-        record_(record),
-        kept_key_(kept),
-        kept_key_length_(kept_length) {}
+  BasicMarkedParse(const char* line, IndexRecord& record, const char* kept, unsigned kept_length)
+      : line_(line), record_(record), kept_key_(kept), kept_key_length_(kept_length) {}
 
-  bool run() { return line_[0] == '"' && texts() && numbers() && description(); }
+  // The first three texts nearly always end within 48 bytes and the numbers
+  // within 32, so where a shorter window takes fewer steps (Marks says)
+  // each is looked for in that first; only a line where that fails is
+  // looked at again in the whole window, which gives the same result for a
+  // line that fits the shorter one.
+  bool run() { return line_[0] == '"' && all_texts() && all_numbers() && description(); }
 
   // After a successful run(): the lengths of the texts.
   TextLengths lengths() const {
@@ -121,24 +111,26 @@ class MarkedParse {
   unsigned date_digit_count() const { return comma4_ - comma3_ - 1; }
 
  private:
-  std::size_t offset(const char* at) const { return static_cast<std::size_t>(at - line_); }
+  bool all_texts() {
+    if (texts<Marks::kTextWindow>()) return true;
+    if constexpr (Marks::kTextWindow < kTextBytes) return texts<kTextBytes>();
+    return false;
+  }
+  bool all_numbers() { return numbers<Marks::kNumberWindow>() || numbers<Marks::kNumberRetry>(); }
 
   // The first three texts: quotes 1 and 2, and 3 and 4, frame the ","
-  // between them; quote 5 closes the file name. No NUL may come before it:
-  // the marks are of quotes or NULs, so each of the five must be a quote.
+  // between them; quote 5 closes the file name. No NUL may come before it.
+  template <std::size_t Bytes>
   bool texts() {
-    std::uint64_t quotes = marks_.quotes_or_nuls(0) & ~std::uint64_t{1};
+    const MarkPair marks = Marks::template texts<Bytes>(line_);
+    std::uint64_t quotes = marks.first & ~std::uint64_t{1};
+    const std::uint64_t zeros = marks.second;
     unsigned quote[6] = {0, 0, 0, 0, 0, 0};
     for (std::size_t i = 1; i < 6; ++i) {
       quote[i] = lowest(quotes);
       quotes &= quotes - 1;
     }
-    if (quote[5] == 64 || quote[5] >= marks_.length()) return false;
-    const auto not_quote = [this](unsigned at) { return line_[at] ^ '"'; };
-    if ((not_quote(quote[1]) | not_quote(quote[2]) | not_quote(quote[3]) | not_quote(quote[4]) |
-         not_quote(quote[5])) != 0) {
-      return false;
-    }
+    if (quote[5] == 64 || zeros << (63 - quote[5]) != 0) return false;
     if (quote[2] != quote[1] + 2 || line_[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
         line_[quote[3] + 1] != ',') {
       return false;
@@ -165,9 +157,11 @@ class MarkedParse {
   // one to eight digits, all of them inside one word. The commas are kept
   // in registers, not an array: a vector subtraction over such an array
   // waited on the stores just made to it.
+  template <std::size_t Bytes>
   bool numbers() {
-    std::uint64_t commas = marks_.commas(offset(numbers_));
-    const std::uint64_t digits_or_commas = marks_.digits_or_commas(offset(numbers_));
+    const MarkPair marks = Marks::template numbers<Bytes>(numbers_);
+    std::uint64_t commas = marks.first;
+    const std::uint64_t digits_or_commas = marks.second;
     if ((commas & 1) == 0) return false;
     const auto next_comma = [&commas] {
       commas &= commas - 1;
@@ -181,10 +175,7 @@ class MarkedParse {
     const unsigned comma2 = comma2_;
     const unsigned comma3 = comma3_;
     const unsigned comma4 = comma4_;
-    if (comma4 == 64 || offset(numbers_) + comma4 + 1 >= marks_.length() ||
-        numbers_[comma4 + 1] != '"') {
-      return false;
-    }
+    if (comma4 == 64 || numbers_[comma4 + 1] != '"') return false;
     const std::uint64_t span = (std::uint64_t{2} << comma4) - 1;
     const unsigned digits0 = comma1 - 1;
     const unsigned digits1 = comma2 - comma1 - 1;
@@ -218,32 +209,49 @@ class MarkedParse {
 
   // The description runs to its closing quote or to the line's end. One of
   // under 48 bytes (nearly all) is copied as three blocks, one of under 64
-  // as four; a longer one is looked for a window at a time up to the line's
-  // end, which its marks show, and copied whole.
+  // as four; a longer one is looked for a block at a time up to the line's
+  // end, within the 256 bytes, and copied whole.
   bool description() {
-    const std::size_t start = offset(description_);
-    const std::size_t line_length = marks_.length();
-    const std::size_t most = line_length - start;  // up to the line's end
-    std::size_t length = std::min<std::size_t>(lowest(marks_.quotes_or_nuls(start)), most);
-    if (length == 0 && (most == 0 || description_[0] != '"')) return false;
-    for (std::size_t from = 64; length == from; from += 64) {
-      length = std::min<std::size_t>(from + lowest(marks_.quotes_or_nuls(start + from)), most);
-    }
-    if (start + length == line_length && line_[line_length - 1] == '\r') return false;
-    lengths_.description = static_cast<std::uint32_t>(length);
+    unsigned length = lowest(Marks::template ends<Marks::kDescriptionWindow>(description_));
+    if (length == 0 && description_[0] != '"') return false;
     if (length < 48) {
       block::put_known_text<3>(record_.description, description_, length);
-    } else if (length < 64) {
-      block::put_known_text<4>(record_.description, description_, length);
-    } else {
-      std::memcpy(record_.description, description_, length);
-      record_.description[length] = '\0';
+      lengths_.description = length;
+      return true;
     }
-    return true;
+    if constexpr (Marks::kDescriptionWindow < kTextBytes) {
+      length = lowest(Marks::template ends<kTextBytes>(description_));
+    }
+    if (length < 64) {
+      block::put_known_text<4>(record_.description, description_, length);
+      lengths_.description = length;
+      return true;
+    }
+    // The line's terminator lies within its 256 bytes, so a block there
+    // holds the end; the blocks are those of the 256 bytes, the last one
+    // ending with them.
+    const auto from = static_cast<std::size_t>(description_ - line_) + 64;
+    for (std::size_t at = from / block::kBlockSize * block::kBlockSize; at < kLineBufferSize;
+         at += block::kBlockSize) {
+      const block::Bytes b = block::load_block(line_ + at);
+      std::uint32_t ends = block::mask_bits((b == '"') | (b == 0));
+      if (at < from) ends &= ~std::uint32_t{0} << (from - at);
+      if (ends != 0) {
+        const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(ends));
+        const std::size_t size = end - static_cast<std::size_t>(description_ - line_);
+        std::memcpy(record_.description, description_, size);
+        record_.description[size] = '\0';
+        lengths_.description = static_cast<std::uint32_t>(size);
+        return true;
+      }
+    }
+    return false;
   }
 
+  // The whole windows of the texts and the description.
+  static constexpr std::size_t kTextBytes = 64;
+
   const char* line_;
-  const LineMarks marks_;
   IndexRecord& record_;
   const char* kept_key_ = nullptr;
   unsigned kept_key_length_ = 0;
@@ -264,6 +272,8 @@ class MarkedParse {
   const char* numbers_;
   const char* description_;
 };
+
+using MarkedParse = BasicMarkedParse<NarrowMarks>;
 
 }  // namespace varlok
 

@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/stripe_marks.h"
 #include "base/wide_lanes.h"
 #include "listing/line_loop.h"
 #include "output/text_output.h"
@@ -220,7 +219,7 @@ std::vector<std::string> lines_read(const std::string& input, std::size_t block_
   char line[kLineBufferSize];
   for (;;) {
     const LineReader::Line got =
-        plain ? LineReader::Line{line, reader.read_line_plain(line), {}} : reader.read_line(line);
+        plain ? LineReader::Line{line, reader.read_line_plain(line)} : reader.read_line(line);
     if (got.length < 0) break;
     lines.emplace_back(got.text, static_cast<std::size_t>(got.length));
   }
@@ -247,9 +246,8 @@ void PrintTo(Lanes lanes, std::ostream* out) {
   *out << (lanes == Lanes::wide ? "wide" : "narrow");
 }
 
-// The listing tests, once with the plan's and the block classification's
-// sixteen-lane scans and, where the processor has them, once with the wide
-// ones.
+// The listing tests, once with the plan's sixteen-lane scans and, where the
+// processor has them, once with the wide ones.
 class FastPathLanes : public ::testing::TestWithParam<Lanes> {
  protected:
   void SetUp() override {
@@ -257,12 +255,8 @@ class FastPathLanes : public ::testing::TestWithParam<Lanes> {
       GTEST_SKIP() << "no wide lanes on this processor";
     }
     keep_to_narrow_lanes(GetParam() == Lanes::narrow);
-    keep_classification_narrow(GetParam() == Lanes::narrow);
   }
-  void TearDown() override {
-    keep_to_narrow_lanes(false);
-    keep_classification_narrow(false);
-  }
+  void TearDown() override { keep_to_narrow_lanes(false); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Lanes, FastPathLanes, ::testing::Values(Lanes::narrow, Lanes::wide),

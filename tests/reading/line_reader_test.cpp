@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -48,36 +47,13 @@ long scripted_read(platform::InputHandle, char* buffer, std::size_t size) {
   return static_cast<long>(n);
 }
 
-// The marks a line was handed over with must be those of its bytes, bit
-// for bit from every offset up to its length, however its block was
-// classified (whole where it was read ahead, else as its lines were read).
-void expect_marks_of(const LineReader::Line& got) {
-  if (!got.marks.held()) return;
-  ASSERT_EQ(got.marks.length(), static_cast<std::size_t>(got.length));
-  const auto length = static_cast<std::size_t>(got.length);
-  for (std::size_t offset = 0; offset <= length; ++offset) {
-    const std::uint64_t quotes = got.marks.quotes_or_nuls(offset);
-    const std::uint64_t commas = got.marks.commas(offset);
-    const std::uint64_t digits = got.marks.digits_or_commas(offset);
-    for (std::size_t i = 0; offset + i < length && i < 64; ++i) {
-      const char b = got.text[offset + i];
-      ASSERT_EQ((quotes >> i) & 1, b == '"' || b == '\0' ? 1u : 0u) << offset + i;
-      ASSERT_EQ((commas >> i) & 1, b == ',' ? 1u : 0u) << offset + i;
-      ASSERT_EQ((digits >> i) & 1, (b >= '0' && b <= '9') || b == ',' ? 1u : 0u) << offset + i;
-    }
-  }
-}
-
-// Every line until the end, checking each returned length and its marks
-// against the bytes.
+// Every line until the end, checking each returned length against the bytes.
 std::vector<std::string> read_all(LineReader& reader) {
   std::vector<std::string> lines;
   char line[kLineBufferSize];
   for (LineReader::Line got; (got = reader.read_line(line)).length >= 0;) {
     EXPECT_LE(got.length, 255);
     EXPECT_EQ(got.text[got.length], '\0');
-    EXPECT_EQ(got.marks.held(), got.text != line) << "marks for a line in the block alone";
-    expect_marks_of(got);
     lines.emplace_back(got.text, static_cast<std::size_t>(got.length));
   }
   EXPECT_EQ(reader.read_line(line).length, -1) << "the end must be final";
@@ -357,29 +333,6 @@ TEST(LineReader, LinesHandedOverInPlaceLeaveTheInputAsRead) {
     EXPECT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "\"B\",2\n");
     got = reader.read_line(line);
     EXPECT_EQ(std::string(got.text, static_cast<std::size_t>(got.length)), "C\n");
-    EXPECT_EQ(reader.read_line(line).length, -1);
-  }
-}
-
-// Without terminate_lines, a line handed over in the block is left as it
-// lies: the bytes after it are the next line's, and a CR LF line has its
-// carriage return where it is delivered with a newline. Its marks and
-// length are the same.
-TEST(LineReader, LinesLeftUnendedKeepTheirBytesAsRead) {
-  for (const std::string raw : {"\"A\",1\n\"B\",2\n", "\"A\",1\r\n\"B\",2\r\n"}) {
-    const bool crlf = raw.find('\r') != std::string::npos;
-    script = Script{{raw}, false};
-    LineReader reader(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
-    reader.terminate_lines(false);
-    char line[kLineBufferSize] = {};
-    const LineReader::Line got = reader.read_line(line);
-    ASSERT_EQ(got.length, 6);
-    ASSERT_TRUE(got.marks.held());
-    expect_marks_of(got);
-    EXPECT_EQ(std::string(got.text, crlf ? 8 : 7), raw.substr(0, crlf ? 8 : 7));
-    const LineReader::Line next = reader.read_line(line);
-    ASSERT_EQ(next.length, 6);
-    EXPECT_EQ(std::string(next.text, 5), "\"B\",2");
     EXPECT_EQ(reader.read_line(line).length, -1);
   }
 }
