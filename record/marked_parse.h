@@ -10,6 +10,7 @@
 #ifndef VARLOK_RECORD_MARKED_PARSE_H
 #define VARLOK_RECORD_MARKED_PARSE_H
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,13 @@ inline unsigned lowest(std::uint64_t bits) {
 // them before reaching anything after: when a later step hands the line to
 // the cursor parse, that parse writes those fields again, identically.
 //
+// Given the line's length, each item must end before it, which stands for
+// the NUL that ends the line: a line in the reader's block need not be
+// ended there, and what follows it (the next line) decides nothing. Such a
+// line may end in a carriage return before its newline, in place of the
+// newline it is delivered with, so a description that runs to its end (one
+// without a closing quote) is left to the cursor parse when it ends so.
+//
 // Given a kept directory key (see directory_key) whose texts the record
 // already holds, a line with that key leaves the record's directory texts
 // as they are rather than copying the same bytes again.
@@ -84,8 +92,14 @@ class BasicMarkedParse {
  public:
   BasicMarkedParse(const char* line, IndexRecord& record) : line_(line), record_(record) {}
   // kept has 64 readable bytes, of which kept_length (0 for none) are a key.
-  BasicMarkedParse(const char* line, IndexRecord& record, const char* kept, unsigned kept_length)
-      : line_(line), record_(record), kept_key_(kept), kept_key_length_(kept_length) {}
+  // length: the line's, where it need not be ended by a NUL (see above).
+  BasicMarkedParse(const char* line, IndexRecord& record, const char* kept, unsigned kept_length,
+                   std::size_t length = kLineBufferSize - 1)
+      : line_(line),
+        record_(record),
+        kept_key_(kept),
+        kept_key_length_(kept_length),
+        length_(length) {}
 
   // The first three texts nearly always end within 48 bytes and the numbers
   // within 32, so where a shorter window takes fewer steps (Marks says)
@@ -130,7 +144,7 @@ class BasicMarkedParse {
       quote[i] = lowest(quotes);
       quotes &= quotes - 1;
     }
-    if (quote[5] == 64 || zeros << (63 - quote[5]) != 0) return false;
+    if (quote[5] == 64 || quote[5] >= length_ || zeros << (63 - quote[5]) != 0) return false;
     if (quote[2] != quote[1] + 2 || line_[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
         line_[quote[3] + 1] != ',') {
       return false;
@@ -175,7 +189,10 @@ class BasicMarkedParse {
     const unsigned comma2 = comma2_;
     const unsigned comma3 = comma3_;
     const unsigned comma4 = comma4_;
-    if (comma4 == 64 || numbers_[comma4 + 1] != '"') return false;
+    if (comma4 == 64 || static_cast<std::size_t>(numbers_ - line_) + comma4 + 1 >= length_ ||
+        numbers_[comma4 + 1] != '"') {
+      return false;
+    }
     const std::uint64_t span = (std::uint64_t{2} << comma4) - 1;
     const unsigned digits0 = comma1 - 1;
     const unsigned digits1 = comma2 - comma1 - 1;
@@ -212,15 +229,20 @@ class BasicMarkedParse {
   // as four; a longer one is looked for a block at a time up to the line's
   // end, within the 256 bytes, and copied whole.
   bool description() {
-    unsigned length = lowest(Marks::template ends<Marks::kDescriptionWindow>(description_));
-    if (length == 0 && description_[0] != '"') return false;
+    const std::size_t most = length_ - static_cast<std::size_t>(description_ - line_);
+    unsigned length = static_cast<unsigned>(std::min<std::size_t>(
+        lowest(Marks::template ends<Marks::kDescriptionWindow>(description_)), most));
+    if (length == 0 && (most == 0 || description_[0] != '"')) return false;
+    if (length == most && line_[length_ - 1] == '\r') return false;
     if (length < 48) {
       block::put_known_text<3>(record_.description, description_, length);
       lengths_.description = length;
       return true;
     }
     if constexpr (Marks::kDescriptionWindow < kTextBytes) {
-      length = lowest(Marks::template ends<kTextBytes>(description_));
+      length = static_cast<unsigned>(
+          std::min<std::size_t>(lowest(Marks::template ends<kTextBytes>(description_)), most));
+      if (length == most && line_[length_ - 1] == '\r') return false;
     }
     if (length < 64) {
       block::put_known_text<4>(record_.description, description_, length);
@@ -236,8 +258,10 @@ class BasicMarkedParse {
       const block::Bytes b = block::load_block(line_ + at);
       std::uint32_t ends = block::mask_bits((b == '"') | (b == 0));
       if (at < from) ends &= ~std::uint32_t{0} << (from - at);
-      if (ends != 0) {
-        const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(ends));
+      if (ends != 0 || at + 16 > length_) {
+        const std::size_t end =
+            std::min<std::size_t>(at + static_cast<std::size_t>(std::countr_zero(ends)), length_);
+        if (end == length_ && line_[length_ - 1] == '\r') return false;
         const std::size_t size = end - static_cast<std::size_t>(description_ - line_);
         std::memcpy(record_.description, description_, size);
         record_.description[size] = '\0';
@@ -255,6 +279,7 @@ class BasicMarkedParse {
   IndexRecord& record_;
   const char* kept_key_ = nullptr;
   unsigned kept_key_length_ = 0;
+  std::size_t length_ = kLineBufferSize - 1;
   bool same_directory_ = false;
   // Set by run() as it goes, each before anything reads it, so left
   // uninitialised: the parse runs for every listed line.
