@@ -79,11 +79,12 @@ void list_lines(LineReader& reader, const SelectionPlan& plan, TextOutput& out, 
   // than the copy takes, and taking the block from the reader thread's
   // cache costs it more than the copy it is spared.
   reader.allow_read_ahead(!plan.passes_lines_over());
-  // The listing reads a line by its length, so only a decider that reads
-  // the line needs it ended by a NUL in the block.
-  reader.terminate_lines(plan.reads_line());
-  // The parse's masks as wide as the finders' scans: the plan's one choice.
-  const auto list_line = plan.wide_lanes() ? list_line_in_block_wide : list_line_in_block;
+  // Only a decider that reads the line needs it ended by a NUL in the
+  // block; the listing can take it by its length. The parse's masks as
+  // wide as the finders' scans: the plan's one choice.
+  const bool ended = plan.reads_line();
+  reader.terminate_lines(ended);
+  const LineLister list_line = line_lister(ended, plan.wide_lanes());
   for (;;) {
     const char* const candidate =
         plan.passes_lines_over() ? skip_to_candidate(reader, plan) : nullptr;

@@ -338,15 +338,20 @@ namespace {
   list_by_cursor(out, copy, record, state);
 }
 
-// list_record_in_buffer with the marked parse's masks made by Marks.
-template <typename Marks>
+// list_record_in_buffer with the marked parse's masks made by Marks; with
+// Bounded, for a line of length bytes that need not be ended where it lies.
+template <typename Marks, bool Bounded>
 [[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
                                                std::size_t length, IndexRecord& record,
                                                ListingState& state) {
   // The record holds the texts of the kept key (the last row's section).
-  BasicMarkedParse<Marks> parse(line, record, state.key, state.key_length, length);
+  BasicMarkedParse<Marks, Bounded> parse(line, record, state.key, state.key_length, length);
   if (!parse.run()) {
-    list_copy_by_cursor(out, line, length, record, state);
+    if constexpr (Bounded) {
+      list_copy_by_cursor(out, line, length, record, state);
+    } else {
+      list_by_cursor(out, line, record, state);
+    }
     return;
   }
   count_path(Path::marked_parse);
@@ -367,16 +372,10 @@ template <typename Marks>
   });
 }
 
-}  // namespace
-
-void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
-                           ListingState& state) {
-  list_marked<NarrowMarks>(out, line, kLineBufferSize - 1, record, state);
-}
-
-void list_line_in_block(TextOutput& out, const char* line, std::size_t length, IndexRecord& record,
-                        ListingState& state) {
-  list_marked<NarrowMarks>(out, line, length, record, state);
+template <bool Bounded>
+void list_narrow(TextOutput& out, const char* line, std::size_t length, IndexRecord& record,
+                 ListingState& state) {
+  list_marked<NarrowMarks, Bounded>(out, line, length, record, state);
 }
 
 #if VARLOK_WIDE_BUILD
@@ -385,23 +384,36 @@ void list_line_in_block(TextOutput& out, const char* line, std::size_t length, I
 // steps, which are out of line: the wide masks and the rest of the line's
 // work take the three-operand encodings, and the bit scans of the masks
 // (tzcnt, blsr, shlx) need no test for an empty mask or a shift count in cl.
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_line_in_block_wide(TextOutput& out,
-                                                                            const char* line,
-                                                                            std::size_t length,
-                                                                            IndexRecord& record,
-                                                                            ListingState& state) {
-  list_marked<WideMarks>(out, line, length, record, state);
+template <bool Bounded>
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_wide(TextOutput& out, const char* line,
+                                                              std::size_t length,
+                                                              IndexRecord& record,
+                                                              ListingState& state) {
+  list_marked<WideMarks, Bounded>(out, line, length, record, state);
 }
 #else
-void list_line_in_block_wide(TextOutput& out, const char* line, std::size_t length,
-                             IndexRecord& record, ListingState& state) {
-  list_marked<NarrowMarks>(out, line, length, record, state);
+template <bool Bounded>
+void list_wide(TextOutput& out, const char* line, std::size_t length, IndexRecord& record,
+               ListingState& state) {
+  list_marked<NarrowMarks, Bounded>(out, line, length, record, state);
 }
 #endif
 
+}  // namespace
+
+void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
+                           ListingState& state) {
+  list_narrow<false>(out, line, kLineBufferSize - 1, record, state);
+}
+
 void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
                                 ListingState& state) {
-  list_line_in_block_wide(out, line, kLineBufferSize - 1, record, state);
+  list_wide<false>(out, line, kLineBufferSize - 1, record, state);
+}
+
+LineLister line_lister(bool ended, bool wide) {
+  if (ended) return wide ? list_wide<false> : list_narrow<false>;
+  return wide ? list_wide<true> : list_narrow<true>;
 }
 
 char* format_row(char* row, const IndexRecord& record) {

@@ -74,7 +74,7 @@ inline unsigned lowest(std::uint64_t bits) {
 // them before reaching anything after: when a later step hands the line to
 // the cursor parse, that parse writes those fields again, identically.
 //
-// Given the line's length, each item must end before it, which stands for
+// Bounded, and given the line's length, each item must end before it, which stands for
 // the NUL that ends the line: a line in the reader's block need not be
 // ended there, and what follows it (the next line) decides nothing. Such a
 // line may end in a carriage return before its newline, in place of the
@@ -87,12 +87,12 @@ inline unsigned lowest(std::uint64_t bits) {
 //
 //   "P","N","F",1,22,7,4444,"d"   quotes at 0 2 4 6 8 10, commas at 11 13
 //                                 16 18 23, quote at 24, "d" ends at 26
-template <typename Marks>
+template <typename Marks, bool Bounded = false>
 class BasicMarkedParse {
  public:
   BasicMarkedParse(const char* line, IndexRecord& record) : line_(line), record_(record) {}
   // kept has 64 readable bytes, of which kept_length (0 for none) are a key.
-  // length: the line's, where it need not be ended by a NUL (see above).
+  // length: the line's, where it need not be ended by a NUL (Bounded).
   BasicMarkedParse(const char* line, IndexRecord& record, const char* kept, unsigned kept_length,
                    std::size_t length = kLineBufferSize - 1)
       : line_(line),
@@ -144,7 +144,7 @@ class BasicMarkedParse {
       quote[i] = lowest(quotes);
       quotes &= quotes - 1;
     }
-    if (quote[5] == 64 || quote[5] >= length_ || zeros << (63 - quote[5]) != 0) return false;
+    if (quote[5] == 64 || past_end(quote[5]) || zeros << (63 - quote[5]) != 0) return false;
     if (quote[2] != quote[1] + 2 || line_[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
         line_[quote[3] + 1] != ',') {
       return false;
@@ -189,7 +189,7 @@ class BasicMarkedParse {
     const unsigned comma2 = comma2_;
     const unsigned comma3 = comma3_;
     const unsigned comma4 = comma4_;
-    if (comma4 == 64 || static_cast<std::size_t>(numbers_ - line_) + comma4 + 1 >= length_ ||
+    if (comma4 == 64 || past_end(static_cast<std::size_t>(numbers_ - line_) + comma4 + 1) ||
         numbers_[comma4 + 1] != '"') {
       return false;
     }
@@ -229,20 +229,19 @@ class BasicMarkedParse {
   // as four; a longer one is looked for a block at a time up to the line's
   // end, within the 256 bytes, and copied whole.
   bool description() {
-    const std::size_t most = length_ - static_cast<std::size_t>(description_ - line_);
-    unsigned length = static_cast<unsigned>(std::min<std::size_t>(
-        lowest(Marks::template ends<Marks::kDescriptionWindow>(description_)), most));
-    if (length == 0 && (most == 0 || description_[0] != '"')) return false;
-    if (length == most && line_[length_ - 1] == '\r') return false;
+    const auto start = static_cast<std::size_t>(description_ - line_);
+    unsigned length =
+        within(lowest(Marks::template ends<Marks::kDescriptionWindow>(description_)), start);
+    if (length == 0 && (past_end(start) || description_[0] != '"')) return false;
+    if (ends_in_carriage_return(start + length)) return false;
     if (length < 48) {
       block::put_known_text<3>(record_.description, description_, length);
       lengths_.description = length;
       return true;
     }
     if constexpr (Marks::kDescriptionWindow < kTextBytes) {
-      length = static_cast<unsigned>(
-          std::min<std::size_t>(lowest(Marks::template ends<kTextBytes>(description_)), most));
-      if (length == most && line_[length_ - 1] == '\r') return false;
+      length = within(lowest(Marks::template ends<kTextBytes>(description_)), start);
+      if (ends_in_carriage_return(start + length)) return false;
     }
     if (length < 64) {
       block::put_known_text<4>(record_.description, description_, length);
@@ -258,10 +257,9 @@ class BasicMarkedParse {
       const block::Bytes b = block::load_block(line_ + at);
       std::uint32_t ends = block::mask_bits((b == '"') | (b == 0));
       if (at < from) ends &= ~std::uint32_t{0} << (from - at);
-      if (ends != 0 || at + 16 > length_) {
-        const std::size_t end =
-            std::min<std::size_t>(at + static_cast<std::size_t>(std::countr_zero(ends)), length_);
-        if (end == length_ && line_[length_ - 1] == '\r') return false;
+      if (ends != 0 || past_end(at + block::kBlockSize - 1)) {
+        const std::size_t end = at + within(static_cast<unsigned>(std::countr_zero(ends)), at);
+        if (ends_in_carriage_return(end)) return false;
         const std::size_t size = end - static_cast<std::size_t>(description_ - line_);
         std::memcpy(record_.description, description_, size);
         record_.description[size] = '\0';
@@ -269,6 +267,26 @@ class BasicMarkedParse {
         return true;
       }
     }
+    return false;
+  }
+
+  // Whether the byte at the offset lies at or past a bounded line's end.
+  bool past_end(std::size_t offset) const {
+    if constexpr (Bounded) return offset >= length_;
+    return false;
+  }
+  // An end found that many bytes from the offset, or a bounded line's end
+  // where that comes first.
+  unsigned within(unsigned found, std::size_t offset) const {
+    if constexpr (Bounded) {
+      return static_cast<unsigned>(std::min<std::size_t>(found, length_ - offset));
+    }
+    return found;
+  }
+  // A text that runs to the end of a bounded line whose last byte is still
+  // its carriage return.
+  bool ends_in_carriage_return(std::size_t end) const {
+    if constexpr (Bounded) return end == length_ && line_[length_ - 1] == '\r';
     return false;
   }
 

@@ -274,12 +274,10 @@ TEST(ListingFormat, SectionTestStopsAtTheTextsEnds) {
                          "              A       0       0  \n");
 }
 
-using ListInBlock = void (*)(TextOutput&, const char*, std::size_t, IndexRecord&, ListingState&);
-
 // Lists the line of length bytes that starts 37 bytes into a block of
 // bytes by list: the bytes after it are left as they are, as a reader that
 // does not end its lines leaves them.
-std::string listed_in_block(const std::string& bytes, std::size_t length, ListInBlock list) {
+std::string listed_in_block(const std::string& bytes, std::size_t length, LineLister list) {
   constexpr std::size_t kAt = 37;
   std::vector<char> block(kAt + bytes.size() + 2 * kLineBufferSize, 'x');
   bytes.copy(block.data() + kAt, bytes.size());
@@ -304,18 +302,18 @@ TEST(ListingFormat, LinesInTheirBlockListByTheirLength) {
       // The file name's closing quote past the first 64 bytes.
       "\"A\",\"" + std::string(70, 'D') + "\",\"F\",1,2,3,4,\"d\"\n",
   };
-  std::vector<ListInBlock> forms = {list_line_in_block};
-  if (wide_lanes_available()) forms.push_back(list_line_in_block_wide);
+  std::vector<LineLister> forms = {line_lister(false, false)};
+  if (wide_lanes_available()) forms.push_back(line_lister(false, true));
   for (const std::string& line : kLines) {
     for (std::size_t length = 1; length <= line.size(); ++length) {
       const std::string want = listed_in_buffers({line.substr(0, length)}, list_record_in_buffer);
-      for (const ListInBlock list : forms) {
+      for (const LineLister list : forms) {
         ASSERT_EQ(listed_in_block(line + line, length, list), want) << line.substr(0, length);
       }
     }
     const std::string crlf = line.substr(0, line.size() - 1) + "\r\n" + line;
     const std::string want = listed_in_buffers({line}, list_record_in_buffer);
-    for (const ListInBlock list : forms) EXPECT_EQ(listed_in_block(crlf, line.size(), list), want);
+    for (const LineLister list : forms) EXPECT_EQ(listed_in_block(crlf, line.size(), list), want);
   }
 }
 
