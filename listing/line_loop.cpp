@@ -79,19 +79,15 @@ void list_lines(LineReader& reader, const SelectionPlan& plan, TextOutput& out, 
   // than the copy takes, and taking the block from the reader thread's
   // cache costs it more than the copy it is spared.
   reader.allow_read_ahead(!plan.passes_lines_over());
-  // Only a decider that reads the line needs it ended by a NUL in the
-  // block; the listing can take it by its length. The parse's masks as
-  // wide as the finders' scans: the plan's one choice.
-  const bool ended = plan.reads_line();
-  reader.terminate_lines(ended);
-  const LineLister list_line = line_lister(ended, plan.wide_lanes());
+  // The parse's masks as wide as the finders' scans: the plan's one choice.
+  const auto list_line = plan.wide_lanes() ? list_record_in_buffer_wide : list_record_in_buffer;
   for (;;) {
     const char* const candidate =
         plan.passes_lines_over() ? skip_to_candidate(reader, plan) : nullptr;
     const LineReader::Line got = reader.read_line(line);
     if (got.length < 0) break;
     if (!plan.decide(got.text, static_cast<std::size_t>(got.length), candidate)) continue;
-    list_line(out, got.text, static_cast<std::size_t>(got.length), record, state);
+    list_line(out, got.text, record, state);
   }
 }
 

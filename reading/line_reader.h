@@ -71,15 +71,6 @@ class LineReader {
   // Whether the blocks after the next full one may be read ahead (they
   // may, as ReadAhead says, until this is called).
   void allow_read_ahead(bool allowed) { read_ahead_allowed_ = allowed; }
-  // Whether a line handed over in the block is ended there as read_line
-  // says (it is, until this is called). A caller that reads no line past
-  // its length may do without: the line is then left as it lies, with no
-  // NUL after it, and a line that ends in a carriage return and a newline
-  // has its carriage return where the newline is delivered. Storing no
-  // byte there spares the loads that follow over the same bytes (the
-  // parse's, the next quick read's) a wait for the store to reach the
-  // cache: a narrow store is not forwarded to a wider load over it.
-  void terminate_lines(bool terminate) { terminate_lines_ = terminate; }
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -95,7 +86,7 @@ class LineReader {
   // it stays valid, and its bytes as read, until the next call on the
   // reader: a line handed over in the block has the byte after it (and,
   // ending in carriage return and newline, those two) changed there to end
-  // it so, and the next call puts them back (but see terminate_lines).
+  // it so, and the next call puts them back.
   Line read_line(char (&line)[kLineBufferSize]) {
     restore_block();
     if (next_ == limit_ && !ended_) refill();
@@ -208,7 +199,6 @@ class LineReader {
   // it, as they were before the line was ended there; null when none is.
   char* patched_ = nullptr;
   char saved_[2] = {};
-  bool terminate_lines_ = true;
   ReadAhead ahead_;
   bool may_read_ahead_ = true;  // until the first full block has said whether
   bool read_ahead_allowed_ = true;
@@ -252,12 +242,10 @@ inline LineReader::Line LineReader::read_quick_line(char (&line)[kLineBufferSize
   if (limit_ - next_ < span || next_ctrl_z() - next_ < span) return {line, read_line_plain(line)};
   // Ends the line where it lies: its last byte (a newline in place of a
   // carriage return) and a NUL after it, the two bytes kept to be put back.
-  if (terminate_lines_) {
-    patched_ = text + length - 1;
-    std::memcpy(saved_, patched_, sizeof saved_);
-    if (CrLf && span > length) patched_[0] = '\n';
-    patched_[1] = '\0';
-  }
+  patched_ = text + length - 1;
+  std::memcpy(saved_, patched_, sizeof saved_);
+  if (CrLf && span > length) patched_[0] = '\n';
+  patched_[1] = '\0';
   next_ += span;
   count_path(Path::quick_read);
   return {text, static_cast<int>(length)};

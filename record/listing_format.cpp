@@ -326,32 +326,14 @@ namespace {
   print_record(out, record, state);
 }
 
-// list_by_cursor for a line given with its length, which need not be ended
-// by a NUL where it lies, nor have its newline in place of a carriage
-// return: its length bytes are copied and ended as delivered.
-[[gnu::noinline]] void list_copy_by_cursor(TextOutput& out, const char* line, std::size_t length,
-                                           IndexRecord& record, ListingState& state) {
-  char copy[kLineBufferSize];
-  std::memcpy(copy, line, length);
-  if (length != 0 && copy[length - 1] == '\r') copy[length - 1] = '\n';
-  copy[length] = '\0';
-  list_by_cursor(out, copy, record, state);
-}
-
-// list_record_in_buffer with the marked parse's masks made by Marks; with
-// Bounded, for a line of length bytes that need not be ended where it lies.
-template <typename Marks, bool Bounded>
+// list_record_in_buffer with the marked parse's masks made by Marks.
+template <typename Marks>
 [[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
-                                               std::size_t length, IndexRecord& record,
-                                               ListingState& state) {
+                                               IndexRecord& record, ListingState& state) {
   // The record holds the texts of the kept key (the last row's section).
-  BasicMarkedParse<Marks, Bounded> parse(line, record, state.key, state.key_length, length);
+  BasicMarkedParse<Marks> parse(line, record, state.key, state.key_length);
   if (!parse.run()) {
-    if constexpr (Bounded) {
-      list_copy_by_cursor(out, line, length, record, state);
-    } else {
-      list_by_cursor(out, line, record, state);
-    }
+    list_by_cursor(out, line, record, state);
     return;
   }
   count_path(Path::marked_parse);
@@ -372,10 +354,11 @@ template <typename Marks, bool Bounded>
   });
 }
 
-template <bool Bounded>
-void list_narrow(TextOutput& out, const char* line, std::size_t length, IndexRecord& record,
-                 ListingState& state) {
-  list_marked<NarrowMarks, Bounded>(out, line, length, record, state);
+}  // namespace
+
+void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
+                           ListingState& state) {
+  list_marked<NarrowMarks>(out, line, record, state);
 }
 
 #if VARLOK_WIDE_BUILD
@@ -384,37 +367,16 @@ void list_narrow(TextOutput& out, const char* line, std::size_t length, IndexRec
 // steps, which are out of line: the wide masks and the rest of the line's
 // work take the three-operand encodings, and the bit scans of the masks
 // (tzcnt, blsr, shlx) need no test for an empty mask or a shift count in cl.
-template <bool Bounded>
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_wide(TextOutput& out, const char* line,
-                                                              std::size_t length,
-                                                              IndexRecord& record,
-                                                              ListingState& state) {
-  list_marked<WideMarks, Bounded>(out, line, length, record, state);
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_record_in_buffer_wide(
+    TextOutput& out, const char* line, IndexRecord& record, ListingState& state) {
+  list_marked<WideMarks>(out, line, record, state);
 }
 #else
-template <bool Bounded>
-void list_wide(TextOutput& out, const char* line, std::size_t length, IndexRecord& record,
-               ListingState& state) {
-  list_marked<NarrowMarks, Bounded>(out, line, length, record, state);
-}
-#endif
-
-}  // namespace
-
-void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
-                           ListingState& state) {
-  list_narrow<false>(out, line, kLineBufferSize - 1, record, state);
-}
-
 void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
                                 ListingState& state) {
-  list_wide<false>(out, line, kLineBufferSize - 1, record, state);
+  list_marked<NarrowMarks>(out, line, record, state);
 }
-
-LineLister line_lister(bool ended, bool wide) {
-  if (ended) return wide ? list_wide<false> : list_narrow<false>;
-  return wide ? list_wide<true> : list_narrow<true>;
-}
+#endif
 
 char* format_row(char* row, const IndexRecord& record) {
   return fast_row_or_plain(format_row_fast(row, record), row, record);

@@ -72,16 +72,6 @@ void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& recor
 // Both give the same bytes for every line.
 void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
                                 ListingState& state);
-// The line loop's one choice of how it lists a line of length bytes as
-// the reader handed it over: the two above, where the line is ended by a
-// NUL where it lies (ended; length unused), else the same with the parse
-// bounded by the length, for a line that need not be ended there, nor have
-// its newline in place of a carriage return before it
-// (LineReader::terminate_lines), which lists as the same line ended and
-// delivered; wide as for list_record_in_buffer_wide.
-using LineLister = void (*)(TextOutput& out, const char* line, std::size_t length,
-                            IndexRecord& record, ListingState& state);
-LineLister line_lister(bool ended, bool wide);
 
 // The longest row: format_row writes at most this many bytes.
 inline constexpr std::size_t kRowSize = 12 + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kLineBufferSize + 1;

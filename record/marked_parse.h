@@ -10,7 +10,6 @@
 #ifndef VARLOK_RECORD_MARKED_PARSE_H
 #define VARLOK_RECORD_MARKED_PARSE_H
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -74,32 +73,19 @@ inline unsigned lowest(std::uint64_t bits) {
 // them before reaching anything after: when a later step hands the line to
 // the cursor parse, that parse writes those fields again, identically.
 //
-// Bounded, and given the line's length, each item must end before it, which stands for
-// the NUL that ends the line: a line in the reader's block need not be
-// ended there, and what follows it (the next line) decides nothing. Such a
-// line may end in a carriage return before its newline, in place of the
-// newline it is delivered with, so a description that runs to its end (one
-// without a closing quote) is left to the cursor parse when it ends so.
-//
 // Given a kept directory key (see directory_key) whose texts the record
 // already holds, a line with that key leaves the record's directory texts
 // as they are rather than copying the same bytes again.
 //
 //   "P","N","F",1,22,7,4444,"d"   quotes at 0 2 4 6 8 10, commas at 11 13
 //                                 16 18 23, quote at 24, "d" ends at 26
-template <typename Marks, bool Bounded = false>
+template <typename Marks>
 class BasicMarkedParse {
  public:
   BasicMarkedParse(const char* line, IndexRecord& record) : line_(line), record_(record) {}
   // kept has 64 readable bytes, of which kept_length (0 for none) are a key.
-  // length: the line's, where it need not be ended by a NUL (Bounded).
-  BasicMarkedParse(const char* line, IndexRecord& record, const char* kept, unsigned kept_length,
-                   std::size_t length = kLineBufferSize - 1)
-      : line_(line),
-        record_(record),
-        kept_key_(kept),
-        kept_key_length_(kept_length),
-        length_(length) {}
+  BasicMarkedParse(const char* line, IndexRecord& record, const char* kept, unsigned kept_length)
+      : line_(line), record_(record), kept_key_(kept), kept_key_length_(kept_length) {}
 
   // The first three texts nearly always end within 48 bytes and the numbers
   // within 32, so where a shorter window takes fewer steps (Marks says)
@@ -144,7 +130,7 @@ class BasicMarkedParse {
       quote[i] = lowest(quotes);
       quotes &= quotes - 1;
     }
-    if (quote[5] == 64 || past_end(quote[5]) || zeros << (63 - quote[5]) != 0) return false;
+    if (quote[5] == 64 || zeros << (63 - quote[5]) != 0) return false;
     if (quote[2] != quote[1] + 2 || line_[quote[1] + 1] != ',' || quote[4] != quote[3] + 2 ||
         line_[quote[3] + 1] != ',') {
       return false;
@@ -189,10 +175,7 @@ class BasicMarkedParse {
     const unsigned comma2 = comma2_;
     const unsigned comma3 = comma3_;
     const unsigned comma4 = comma4_;
-    if (comma4 == 64 || past_end(static_cast<std::size_t>(numbers_ - line_) + comma4 + 1) ||
-        numbers_[comma4 + 1] != '"') {
-      return false;
-    }
+    if (comma4 == 64 || numbers_[comma4 + 1] != '"') return false;
     const std::uint64_t span = (std::uint64_t{2} << comma4) - 1;
     const unsigned digits0 = comma1 - 1;
     const unsigned digits1 = comma2 - comma1 - 1;
@@ -229,19 +212,15 @@ class BasicMarkedParse {
   // as four; a longer one is looked for a block at a time up to the line's
   // end, within the 256 bytes, and copied whole.
   bool description() {
-    const auto start = static_cast<std::size_t>(description_ - line_);
-    unsigned length =
-        within(lowest(Marks::template ends<Marks::kDescriptionWindow>(description_)), start);
-    if (length == 0 && (past_end(start) || description_[0] != '"')) return false;
-    if (ends_in_carriage_return(start + length)) return false;
+    unsigned length = lowest(Marks::template ends<Marks::kDescriptionWindow>(description_));
+    if (length == 0 && description_[0] != '"') return false;
     if (length < 48) {
       block::put_known_text<3>(record_.description, description_, length);
       lengths_.description = length;
       return true;
     }
     if constexpr (Marks::kDescriptionWindow < kTextBytes) {
-      length = within(lowest(Marks::template ends<kTextBytes>(description_)), start);
-      if (ends_in_carriage_return(start + length)) return false;
+      length = lowest(Marks::template ends<kTextBytes>(description_));
     }
     if (length < 64) {
       block::put_known_text<4>(record_.description, description_, length);
@@ -257,9 +236,8 @@ class BasicMarkedParse {
       const block::Bytes b = block::load_block(line_ + at);
       std::uint32_t ends = block::mask_bits((b == '"') | (b == 0));
       if (at < from) ends &= ~std::uint32_t{0} << (from - at);
-      if (ends != 0 || past_end(at + block::kBlockSize - 1)) {
-        const std::size_t end = at + within(static_cast<unsigned>(std::countr_zero(ends)), at);
-        if (ends_in_carriage_return(end)) return false;
+      if (ends != 0) {
+        const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(ends));
         const std::size_t size = end - static_cast<std::size_t>(description_ - line_);
         std::memcpy(record_.description, description_, size);
         record_.description[size] = '\0';
@@ -270,26 +248,6 @@ class BasicMarkedParse {
     return false;
   }
 
-  // Whether the byte at the offset lies at or past a bounded line's end.
-  bool past_end(std::size_t offset) const {
-    if constexpr (Bounded) return offset >= length_;
-    return false;
-  }
-  // An end found that many bytes from the offset, or a bounded line's end
-  // where that comes first.
-  unsigned within(unsigned found, std::size_t offset) const {
-    if constexpr (Bounded) {
-      return static_cast<unsigned>(std::min<std::size_t>(found, length_ - offset));
-    }
-    return found;
-  }
-  // A text that runs to the end of a bounded line whose last byte is still
-  // its carriage return.
-  bool ends_in_carriage_return(std::size_t end) const {
-    if constexpr (Bounded) return end == length_ && line_[length_ - 1] == '\r';
-    return false;
-  }
-
   // The whole windows of the texts and the description.
   static constexpr std::size_t kTextBytes = 64;
 
@@ -297,7 +255,6 @@ class BasicMarkedParse {
   IndexRecord& record_;
   const char* kept_key_ = nullptr;
   unsigned kept_key_length_ = 0;
-  std::size_t length_ = kLineBufferSize - 1;
   bool same_directory_ = false;
   // Set by run() as it goes, each before anything reads it, so left
   // uninitialised: the parse runs for every listed line.

@@ -101,11 +101,6 @@ class SelectionPlan {
     return search(line, length, candidate);
   }
 
-  // False when the decider reads no more than the line's first byte: the
-  // line then need not be ended by a NUL.
-  bool reads_line() const {
-    return decider_ != Decider::any_character && decider_ != Decider::any_line;
-  }
   // False when every line is a candidate: the loop then need not ask.
   bool passes_lines_over() const { return finder_ != Finder::every_line; }
   bool fold() const { return fold_; }

@@ -337,28 +337,6 @@ TEST(LineReader, LinesHandedOverInPlaceLeaveTheInputAsRead) {
   }
 }
 
-// Without terminate_lines, a line handed over in the block is left as it
-// lies: the bytes after it are the next line's, and a CR LF line has its
-// carriage return where it is delivered with a newline; its length is the
-// same, and so are the lines after it.
-TEST(LineReader, LinesLeftUnendedKeepTheirBytesAsRead) {
-  for (const std::string raw : {"\"A\",1\n\"B\",2\n", "\"A\",1\r\n\"B\",2\r\n"}) {
-    const bool crlf = raw.find('\r') != std::string::npos;
-    script = Script{{raw}, false};
-    LineReader reader(platform::InputHandle{}, LineReader::kBlockSize, scripted_read);
-    reader.terminate_lines(false);
-    char line[kLineBufferSize] = {};
-    const LineReader::Line got = reader.read_line(line);
-    ASSERT_EQ(got.length, 6);
-    EXPECT_NE(got.text, line) << "a whole line is not copied";
-    EXPECT_EQ(std::string(got.text, crlf ? 8 : 7), raw.substr(0, crlf ? 8 : 7));
-    const LineReader::Line next = reader.read_line(line);
-    ASSERT_EQ(next.length, 6);
-    EXPECT_EQ(std::string(next.text, 5), "\"B\",2");
-    EXPECT_EQ(reader.read_line(line).length, -1);
-  }
-}
-
 TEST(LineReader, ReadsLargeInputThroughAPipe) {
   // More than one input block, written by a child while the reader reads.
   std::string input;

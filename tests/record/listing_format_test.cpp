@@ -274,48 +274,5 @@ TEST(ListingFormat, SectionTestStopsAtTheTextsEnds) {
                          "              A       0       0  \n");
 }
 
-// Lists the line of length bytes that starts 37 bytes into a block of
-// bytes by list: the bytes after it are left as they are, as a reader that
-// does not end its lines leaves them.
-std::string listed_in_block(const std::string& bytes, std::size_t length, LineLister list) {
-  constexpr std::size_t kAt = 37;
-  std::vector<char> block(kAt + bytes.size() + 2 * kLineBufferSize, 'x');
-  bytes.copy(block.data() + kAt, bytes.size());
-  return rendered([&](TextOutput& out) {
-    IndexRecord record;
-    ListingState state;
-    list(out, block.data() + kAt, length, record, state);
-  });
-}
-
-// A line in its block, not ended there, lists as the same line ended in a
-// buffer, wherever it ends: cut at every length, with the rest of the line
-// (which would make it whole) right after it in the block; and ending in a
-// carriage return that the reader left in place of its newline.
-TEST(ListingFormat, LinesInTheirBlockListByTheirLength) {
-  const std::string kLines[] = {
-      "\"PD1:\",\"GAMES/\",\"MAZE.EXE\",1,20736,7,881215,\"Sorts lines\"\n",
-      "\"A\",\"B\",\"LONG.TXT\",1,2,3,4,\"" + std::string(100, 'd') + "\"\n",
-      "\"A\",\"B\",\"MID.TXT\",1,2,3,4,\"" + std::string(55, 'm') + "\n",
-      "\"A\",\"B\",\"C\",1,2,3,4,\"unclosed\n",
-      "\"A\",\"B\",\"C\",1,2,3,4,\"\"\n",
-      // The file name's closing quote past the first 64 bytes.
-      "\"A\",\"" + std::string(70, 'D') + "\",\"F\",1,2,3,4,\"d\"\n",
-  };
-  std::vector<LineLister> forms = {line_lister(false, false)};
-  if (wide_lanes_available()) forms.push_back(line_lister(false, true));
-  for (const std::string& line : kLines) {
-    for (std::size_t length = 1; length <= line.size(); ++length) {
-      const std::string want = listed_in_buffers({line.substr(0, length)}, list_record_in_buffer);
-      for (const LineLister list : forms) {
-        ASSERT_EQ(listed_in_block(line + line, length, list), want) << line.substr(0, length);
-      }
-    }
-    const std::string crlf = line.substr(0, line.size() - 1) + "\r\n" + line;
-    const std::string want = listed_in_buffers({line}, list_record_in_buffer);
-    for (const LineLister list : forms) EXPECT_EQ(listed_in_block(crlf, line.size(), list), want);
-  }
-}
-
 }  // namespace
 }  // namespace varlok
