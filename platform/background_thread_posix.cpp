@@ -16,6 +16,14 @@
 
 namespace varlok::platform {
 
+template <typename T>
+T BackgroundThread::read_under_lock(const std::atomic<T>& flag) {
+  pthread_mutex_lock(&lock_);
+  const T value = flag.load();
+  pthread_mutex_unlock(&lock_);
+  return value;
+}
+
 void* BackgroundThread::run_jobs(void* self) {
   static_cast<BackgroundThread*>(self)->run_jobs();
   return nullptr;
@@ -44,10 +52,7 @@ void BackgroundThread::run_jobs() {
     BackgroundJob* const job = jobs_[slot].load();
     job->run(job);
     jobs_[slot].store(nullptr);  // the job is the caller's again: not touched after this
-    pthread_mutex_lock(&lock_);
-    const bool waited_for = caller_waits_for_.load() == slot;
-    pthread_mutex_unlock(&lock_);
-    if (waited_for) pthread_cond_signal(&job_done_);
+    if (read_under_lock(caller_waits_for_) == slot) pthread_cond_signal(&job_done_);
   }
 }
 
@@ -70,10 +75,7 @@ void BackgroundThread::hand_over(Slot slot, BackgroundJob* job) {
     running_ = true;
   }
   jobs_[slot].store(job);
-  pthread_mutex_lock(&lock_);
-  const bool asleep = helper_asleep_.load();
-  pthread_mutex_unlock(&lock_);
-  if (asleep) pthread_cond_signal(&job_came_);
+  if (read_under_lock(helper_asleep_)) pthread_cond_signal(&job_came_);
 }
 
 void BackgroundThread::stop() {

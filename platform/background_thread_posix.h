@@ -61,6 +61,10 @@ class BackgroundThread {
   void run_jobs();
   // The first pending job's slot, or -1.
   int pending() const;
+  // The other side's flag, read under the lock, so that no wake-up is
+  // lost (see background_thread_posix.cpp).
+  template <typename T>
+  T read_under_lock(const std::atomic<T>& flag);
 
   pthread_mutex_t lock_ = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t job_came_ = PTHREAD_COND_INITIALIZER;  // the helper sleeps on it
