@@ -81,13 +81,19 @@ void list_lines(LineReader& reader, const SelectionPlan& plan, TextOutput& out, 
   reader.allow_read_ahead(!plan.passes_lines_over());
   // The parse's masks as wide as the finders' scans: the plan's one choice.
   const auto list_line = plan.wide_lanes() ? list_record_in_buffer_wide : list_record_in_buffer;
+  const auto list_described =
+      plan.wide_lanes() ? list_described_record_wide : list_described_record;
   for (;;) {
     const char* const candidate =
         plan.passes_lines_over() ? skip_to_candidate(reader, plan) : nullptr;
     const LineReader::Line got = reader.read_line(line);
     if (got.length < 0) break;
     if (!plan.decide(got.text, static_cast<std::size_t>(got.length), candidate)) continue;
-    list_line(out, got.text, record, state);
+    if (got.marks != nullptr) {
+      list_described(out, got.text, *got.marks, record, state);
+    } else {
+      list_line(out, got.text, record, state);
+    }
   }
 }
 

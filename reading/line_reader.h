@@ -44,6 +44,7 @@
 
 #include "base/byte_block.h"
 #include "base/line_buffer.h"
+#include "base/line_index.h"
 #include "base/path_counters.h"
 #include "platform/platform.h"
 
@@ -75,9 +76,11 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // A line as read: length characters at text and a NUL after them.
+  // marks: the line's description, where one was made for it.
   struct Line {
     const char* text;
     int length;
+    const LineMarks* marks = nullptr;
   };
   // The next line, with its length (bytes delivered, NUL bytes included,
   // carriage returns excluded), or a length of -1 at the end of the input.
@@ -91,6 +94,9 @@ class LineReader {
     restore_block();
     if (next_ == limit_ && !ended_) refill();
     if (next_ != limit_ && !ended_) {
+      if (const LineMarks* const marks = described_line(); marks != nullptr) {
+        return read_described_line(*marks);
+      }
       return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
     }
     return {line, read_line_plain(line)};
@@ -144,7 +150,14 @@ class LineReader {
   // that read it.
   struct ReadAheadJob : platform::InputJob {
     BlockStops stops;
+    LineMarks* table;
+    std::size_t described;
   };
+  // The most lines a block read ahead has described: the helper thread,
+  // which also reads and writes, keeps up with the loop's thread for about
+  // a third of a block's lines; the lines after them are read by the quick
+  // read and parsed by the marked parse.
+  static constexpr std::size_t kDescribedLines = 1024;
 
   // Reads the next block, or takes the one read ahead; false at the end of
   // the input or on a read error.
@@ -175,6 +188,23 @@ class LineReader {
   // returns), inlined into the caller's loop.
   template <bool CrLf>
   Line read_quick_line(char (&line)[kLineBufferSize]);
+  // The description made for the line at next_, or null.
+  const LineMarks* described_line() {
+    while (marks_ != marks_end_ && block_ + marks_->start < next_) ++marks_;
+    return marks_ != marks_end_ && block_ + marks_->start == next_ ? marks_ : nullptr;
+  }
+  // read_line for the line at next_ by its description.
+  Line read_described_line(const LineMarks& marks) {
+    char* const text = block_ + (next_ - block_);
+    patched_ = text + marks.length - 1;
+    std::memcpy(saved_, patched_, sizeof saved_);
+    if ((marks.flags & LineMarks::kCarriageReturn) != 0) patched_[0] = '\n';
+    patched_[1] = '\0';
+    next_ += marks.span();
+    ++marks_;
+    count_path(Path::quick_read);
+    return {text, marks.length, &marks};
+  }
 
   platform::InputHandle input_;
   std::size_t block_size_;
@@ -205,6 +235,13 @@ class LineReader {
   bool reading_ahead_ = false;  // job_ is in flight
   ReadAheadJob job_;
   std::unique_ptr<char[]> spare_;
+  // The descriptions of the block's lines, from the next one on, and the
+  // tables for the block and the spare one; null until a read ahead.
+  const LineMarks* marks_ = nullptr;
+  const LineMarks* marks_end_ = nullptr;
+  LineMarks* table_ = nullptr;
+  LineMarks* spare_table_ = nullptr;
+  std::unique_ptr<LineMarks[]> tables_;
   // The bytes read, then kPadding set bytes (cleared at each read); so is
   // the spare block.
   char first_block_[kBlockSize + kPadding];
@@ -239,7 +276,9 @@ inline LineReader::Line LineReader::read_quick_line(char (&line)[kLineBufferSize
     if (text[end + 1] != '\n') return {line, read_line_plain(line)};
     span = end + 2;
   }
-  if (limit_ - next_ < span || next_ctrl_z() - next_ < span) return {line, read_line_plain(line)};
+  if (limit_ - next_ < span || next_ctrl_z() - next_ < span) {
+    return {line, read_line_plain(line)};
+  }
   // Ends the line where it lies: its last byte (a newline in place of a
   // carriage return) and a NUL after it, the two bytes kept to be put back.
   patched_ = text + length - 1;

@@ -326,12 +326,11 @@ namespace {
   print_record(out, record, state);
 }
 
-// list_record_in_buffer with the marked parse's masks made by Marks.
-template <typename Marks>
-[[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
+// list_record_in_buffer with the parse given: the record holds the texts
+// of the kept key (the last row's section).
+template <typename Parse>
+[[gnu::always_inline]] inline void list_parsed(TextOutput& out, const char* line, Parse& parse,
                                                IndexRecord& record, ListingState& state) {
-  // The record holds the texts of the kept key (the last row's section).
-  BasicMarkedParse<Marks> parse(line, record, state.key, state.key_length);
   if (!parse.run()) {
     list_by_cursor(out, line, record, state);
     return;
@@ -352,6 +351,14 @@ template <typename Marks>
   put_row(out, [&record, &parse](char* row) {
     return fast_row_or_plain(format_marked_row(row, record, parse), row, record);
   });
+}
+
+// list_record_in_buffer with the marked parse's masks made by Marks.
+template <typename Marks>
+[[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
+                                               IndexRecord& record, ListingState& state) {
+  BasicMarkedParse<Marks> parse(line, record, state.key, state.key_length);
+  list_parsed(out, line, parse, record, state);
 }
 
 }  // namespace
@@ -375,6 +382,26 @@ void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& recor
 void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
                                 ListingState& state) {
   list_marked<NarrowMarks>(out, line, record, state);
+}
+#endif
+
+void list_described_record(TextOutput& out, const char* line, const LineMarks& marks,
+                           IndexRecord& record, ListingState& state) {
+  DescribedParse parse(line, marks, record, state.key, state.key_length);
+  list_parsed(out, line, parse, record, state);
+}
+
+#if VARLOK_WIDE_BUILD
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_described_record_wide(
+    TextOutput& out, const char* line, const LineMarks& marks, IndexRecord& record,
+    ListingState& state) {
+  DescribedParse parse(line, marks, record, state.key, state.key_length);
+  list_parsed(out, line, parse, record, state);
+}
+#else
+void list_described_record_wide(TextOutput& out, const char* line, const LineMarks& marks,
+                                IndexRecord& record, ListingState& state) {
+  list_described_record(out, line, marks, record, state);
 }
 #endif
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "base/line_index.h"
 #include "output/text_output.h"
 #include "record/index_record.h"
 
@@ -72,6 +73,14 @@ void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& recor
 // Both give the same bytes for every line.
 void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
                                 ListingState& state);
+
+// list_record_in_buffer for a line that has its description: the parse
+// takes every offset from it. In the wide form, built for AVX2, BMI1 and
+// BMI2, as list_record_in_buffer_wide is.
+void list_described_record(TextOutput& out, const char* line, const LineMarks& marks,
+                           IndexRecord& record, ListingState& state);
+void list_described_record_wide(TextOutput& out, const char* line, const LineMarks& marks,
+                                IndexRecord& record, ListingState& state);
 
 // The longest row: format_row writes at most this many bytes.
 inline constexpr std::size_t kRowSize = 12 + 2 + 1 + 1 + 11 + 2 + 11 + 2 + kLineBufferSize + 1;

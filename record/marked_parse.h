@@ -18,6 +18,7 @@
 
 #include "base/byte_block.h"
 #include "base/line_buffer.h"
+#include "base/line_index.h"
 #include "base/word_scan.h"
 #include "record/index_record.h"
 #include "record/marked_lanes.h"
@@ -274,6 +275,94 @@ class BasicMarkedParse {
 };
 
 using MarkedParse = BasicMarkedParse<NarrowMarks>;
+
+// The parse of a line whose description says it has the usual form: the
+// texts copied and the numbers converted from the offsets the description
+// holds, with the same results as BasicMarkedParse, and nothing looked for.
+class DescribedParse {
+ public:
+  // kept has 64 readable bytes, of which kept_length (0 for none) are a key.
+  DescribedParse(const char* line, const LineMarks& marks, IndexRecord& record, const char* kept,
+                 unsigned kept_length)
+      : line_(line), marks_(marks), record_(record), kept_key_(kept), kept_key_length_(kept_length) {}
+
+  bool run() {
+    if (!marks_.is_record()) return false;
+    const unsigned quote1 = marks_.quote1;
+    const unsigned quote3 = marks_.quote3;
+    const unsigned quote5 = marks_.quote5;
+    key_length_ = quote3 + 1;
+    lengths_.dir_prefix = quote1 - 1;
+    lengths_.dir_name = quote3 - quote1 - 3;
+    lengths_.file_name = quote5 - quote3 - 3;
+    same_directory_ =
+        key_length_ == kept_key_length_ && same_directory_key(line_, kept_key_, key_length_);
+    if (!same_directory_) {
+      block::put_known_text<1>(record_.dir_prefix, line_ + 1, lengths_.dir_prefix);
+      block::put_known_text<2>(record_.dir_name, line_ + quote1 + 3, lengths_.dir_name);
+    }
+    block::put_known_text<1>(record_.file_name, line_ + quote3 + 3, lengths_.file_name);
+
+    const unsigned comma0 = quote5 + 1;
+    const unsigned comma1 = marks_.comma[0];
+    const unsigned comma2 = marks_.comma[1];
+    const unsigned comma3 = marks_.comma[2];
+    const unsigned comma4 = marks_.comma[3];
+    const unsigned digits0 = comma1 - comma0 - 1;
+    const unsigned digits2 = comma3 - comma2 - 1;
+    const auto value = [this](unsigned comma, unsigned digits) {
+      const word::Word w = word::load_word(line_ + comma + 1);
+      return digits == 1 ? static_cast<std::uint32_t>(w & 0x0f) : word::digits_value(w, digits);
+    };
+    constexpr std::uint32_t kShortMax = std::numeric_limits<std::int16_t>::max();
+    const std::uint32_t extra_number = value(comma0, digits0);
+    const std::uint32_t type_code = value(comma2, digits2);
+    record_.extra_number =
+        static_cast<std::int16_t>(extra_number < kShortMax ? extra_number : kShortMax);
+    const word::TwoValues length_and_date =
+        word::two_digits_values(word::load_word(line_ + comma1 + 1), length_digit_count(),
+                                word::load_word(line_ + comma3 + 1), date_digit_count());
+    record_.length = static_cast<std::int32_t>(length_and_date.first);
+    record_.type_code = static_cast<std::int16_t>(type_code < kShortMax ? type_code : kShortMax);
+    record_.date = static_cast<std::int32_t>(length_and_date.second);
+
+    const char* const description = line_ + comma4 + 2;
+    const unsigned length = marks_.description_end - comma4 - 2;
+    lengths_.description = length;
+    if (length < 48) {
+      block::put_known_text<3>(record_.description, description, length);
+    } else if (length < 64) {
+      block::put_known_text<4>(record_.description, description, length);
+    } else {
+      std::memcpy(record_.description, description, length);
+      record_.description[length] = '\0';
+    }
+    return true;
+  }
+
+  TextLengths lengths() const { return lengths_; }
+  const char* directory_key() const { return line_; }
+  unsigned directory_key_length() const { return key_length_; }
+  bool same_directory() const { return same_directory_; }
+  const char* length_digits() const { return line_ + marks_.comma[0] + 1; }
+  unsigned length_digit_count() const {
+    return static_cast<unsigned>(marks_.comma[1] - marks_.comma[0] - 1);
+  }
+  const char* date_digits() const { return line_ + marks_.comma[2] + 1; }
+  unsigned date_digit_count() const {
+    return static_cast<unsigned>(marks_.comma[3] - marks_.comma[2] - 1);
+  }
+
+ private:
+  const char* line_;
+  const LineMarks& marks_;
+  IndexRecord& record_;
+  const char* kept_key_;
+  unsigned kept_key_length_;
+  bool same_directory_ = false;
+  TextLengths lengths_;
+  unsigned key_length_ = 0;
+};
 
 }  // namespace varlok
 
