@@ -54,8 +54,8 @@ std::size_t describe_block_wide(const char* block, const char* stop, bool carria
 }  // namespace
 
 std::size_t describe_block(const char* block, const char* stop, bool carriage_returns,
-                           LineMarks* table, std::size_t capacity) {
-  return wide_lanes_available()
+                           LineMarks* table, std::size_t capacity, bool wide) {
+  return wide
              ? describe_block_wide(block, stop, carriage_returns, table, capacity)
              : describe_block_narrow(block, stop, carriage_returns, table, capacity);
 }

@@ -19,10 +19,13 @@ namespace varlok {
 // first Ctrl-Z, or its end), at most capacity of them, into table; how many.
 // A line the quick read does not take gets none, and the lines after it
 // are described from the next newline on. The block's bytes are read, up to
-// 320 past its stop, and not written. carriage_returns: the block holds
+// 256 past its stop, and not written. carriage_returns: the block holds
 // some before its stop.
+// wide: the masks are made 32 bytes a step (AVX2), where
+// wide_lanes_available() says so; else sixteen; the descriptions are the
+// same.
 std::size_t describe_block(const char* block, const char* stop, bool carriage_returns,
-                           LineMarks* table, std::size_t capacity);
+                           LineMarks* table, std::size_t capacity, bool wide);
 
 }  // namespace varlok
 

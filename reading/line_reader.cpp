@@ -16,6 +16,7 @@
 #include "base/byte_block.h"
 #include "base/find_byte.h"
 #include "base/path_counters.h"
+#include "base/wide_lanes.h"
 #include "reading/block_index.h"
 #include "reading/stop_byte_scan.h"
 
@@ -88,7 +89,7 @@ void LineReader::prepare_read_ahead(platform::InputJob* job) {
   auto* const ahead = static_cast<ReadAheadJob*>(job);
   ahead->stops = prepare_block(ahead->data, static_cast<std::size_t>(ahead->got));
   ahead->described = describe_block(ahead->data, ahead->stops.ctrl_z, ahead->stops.has_cr,
-                                    ahead->table, kDescribedLines);
+                                    ahead->table, kDescribedLines, wide_lanes_available());
 }
 
 void LineReader::read_ahead() {

@@ -326,15 +326,22 @@ namespace {
   print_record(out, record, state);
 }
 
-// list_record_in_buffer with the parse given: the record holds the texts
-// of the kept key (the last row's section).
-template <typename Parse>
-[[gnu::always_inline]] inline void list_parsed(TextOutput& out, const char* line, Parse& parse,
-                                               IndexRecord& record, ListingState& state) {
-  if (!parse.run()) {
+// list_record_in_buffer with the marks looked at, where the reader has not,
+// by Lanes. The record holds the texts of the kept key (the last row's
+// section).
+template <typename Lanes>
+[[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
+                                               const LineMarks& marks, IndexRecord& record,
+                                               ListingState& state) {
+  line_index::RecordItems items;
+  if (marks.looked_at() ? !marks.is_record()
+                        : !line_index::find_record<Lanes, true>(line, marks.length, items)) {
     list_by_cursor(out, line, record, state);
     return;
   }
+  if (marks.looked_at()) items = line_index::items_of(marks);
+  MarkedParse parse(line, items, record, state.key, state.key_length);
+  parse.run();
   count_path(Path::marked_parse);
   const unsigned key_length = parse.directory_key_length();
   if (!parse.same_directory()) {
@@ -353,19 +360,20 @@ template <typename Parse>
   });
 }
 
-// list_record_in_buffer with the marked parse's masks made by Marks.
-template <typename Marks>
-[[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
-                                               IndexRecord& record, ListingState& state) {
-  BasicMarkedParse<Marks> parse(line, record, state.key, state.key_length);
-  list_parsed(out, line, parse, record, state);
-}
+// The marks of a line given without them: not looked at, which the
+// listing then does on the line as it is ended.
+constexpr LineMarks kUnlooked{};
 
 }  // namespace
 
+void list_record_in_buffer(TextOutput& out, const char* line, const LineMarks& marks,
+                           IndexRecord& record, ListingState& state) {
+  list_marked<NarrowLanes>(out, line, marks, record, state);
+}
+
 void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
                            ListingState& state) {
-  list_marked<NarrowMarks>(out, line, record, state);
+  list_record_in_buffer(out, line, kUnlooked, record, state);
 }
 
 #if VARLOK_WIDE_BUILD
@@ -375,35 +383,21 @@ void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& recor
 // work take the three-operand encodings, and the bit scans of the masks
 // (tzcnt, blsr, shlx) need no test for an empty mask or a shift count in cl.
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_record_in_buffer_wide(
-    TextOutput& out, const char* line, IndexRecord& record, ListingState& state) {
-  list_marked<WideMarks>(out, line, record, state);
-}
-#else
-void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
-                                ListingState& state) {
-  list_marked<NarrowMarks>(out, line, record, state);
-}
-#endif
-
-void list_described_record(TextOutput& out, const char* line, const LineMarks& marks,
-                           IndexRecord& record, ListingState& state) {
-  DescribedParse parse(line, marks, record, state.key, state.key_length);
-  list_parsed(out, line, parse, record, state);
-}
-
-#if VARLOK_WIDE_BUILD
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_described_record_wide(
     TextOutput& out, const char* line, const LineMarks& marks, IndexRecord& record,
     ListingState& state) {
-  DescribedParse parse(line, marks, record, state.key, state.key_length);
-  list_parsed(out, line, parse, record, state);
+  list_marked<WideLanes>(out, line, marks, record, state);
 }
 #else
-void list_described_record_wide(TextOutput& out, const char* line, const LineMarks& marks,
+void list_record_in_buffer_wide(TextOutput& out, const char* line, const LineMarks& marks,
                                 IndexRecord& record, ListingState& state) {
-  list_described_record(out, line, marks, record, state);
+  list_marked<NarrowLanes>(out, line, marks, record, state);
 }
 #endif
+
+void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
+                                ListingState& state) {
+  list_record_in_buffer_wide(out, line, kUnlooked, record, state);
+}
 
 char* format_row(char* row, const IndexRecord& record) {
   return fast_row_or_plain(format_row_fast(row, record), row, record);
