@@ -19,10 +19,6 @@
 namespace varlok {
 namespace {
 
-// The listing of a line with its marks.
-using ListLine = void (*)(TextOutput&, const char*, const LineMarks&, IndexRecord&,
-                          ListingState&);
-
 // The most characters the reader delivers as one line.
 constexpr std::ptrdiff_t kPiece = kLineBufferSize - 1;
 
@@ -84,16 +80,14 @@ void list_lines(LineReader& reader, const SelectionPlan& plan, TextOutput& out, 
   // cache costs it more than the copy it is spared.
   reader.allow_read_ahead(!plan.passes_lines_over());
   // The parse's masks as wide as the finders' scans: the plan's one choice.
-  const auto list_line = plan.wide_lanes()
-                             ? static_cast<ListLine>(list_record_in_buffer_wide)
-                             : static_cast<ListLine>(list_record_in_buffer);
+  const auto list_line = plan.wide_lanes() ? list_record_in_buffer_wide : list_record_in_buffer;
   for (;;) {
     const char* const candidate =
         plan.passes_lines_over() ? skip_to_candidate(reader, plan) : nullptr;
     const LineReader::Line got = reader.read_line(line);
     if (got.length < 0) break;
     if (!plan.decide(got.text, static_cast<std::size_t>(got.length), candidate)) continue;
-    list_line(out, got.text, *got.marks, record, state);
+    list_line(out, got.text, record, state);
   }
 }
 

@@ -16,8 +16,6 @@
 #include "base/byte_block.h"
 #include "base/find_byte.h"
 #include "base/path_counters.h"
-#include "base/wide_lanes.h"
-#include "reading/block_index.h"
 #include "reading/stop_byte_scan.h"
 
 namespace varlok {
@@ -45,17 +43,13 @@ bool LineReader::refill() {
     error = job_.error;
     if (got > 0) {
       std::swap(block_, spare_block_);
-      std::swap(table_, spare_table_);
       stops = job_.stops;
-      marks_ = table_;
-      marks_end_ = table_ + job_.described;
     }
   } else {
     errno = 0;
     got = read_(input_, block_, block_size_);
     error = got < 0 ? errno : 0;
     if (got > 0) stops = prepare_block(block_, static_cast<std::size_t>(got));
-    marks_ = marks_end_ = nullptr;
   }
   if (got <= 0) {
     ended_ = true;
@@ -88,8 +82,6 @@ LineReader::BlockStops LineReader::prepare_block(char* block, std::size_t got) {
 void LineReader::prepare_read_ahead(platform::InputJob* job) {
   auto* const ahead = static_cast<ReadAheadJob*>(job);
   ahead->stops = prepare_block(ahead->data, static_cast<std::size_t>(ahead->got));
-  ahead->described = describe_block(ahead->data, ahead->stops.ctrl_z, ahead->stops.has_cr,
-                                    ahead->table, kDescribedLines, wide_lanes_available());
 }
 
 void LineReader::read_ahead() {
@@ -101,17 +93,13 @@ void LineReader::read_ahead() {
     may_read_ahead_ = false;
     if (ahead_ != ReadAhead::always && !platform::background_reads(input_)) return;
     spare_.reset(new (std::nothrow) char[kBlockSize + kPadding]);
-    tables_.reset(new (std::nothrow) LineMarks[2 * kDescribedLines]);
-    if (spare_ == nullptr || tables_ == nullptr) return;
+    if (spare_ == nullptr) return;
     spare_block_ = spare_.get();
-    table_ = tables_.get();
-    spare_table_ = table_ + kDescribedLines;
   }
   job_ = ReadAheadJob{};
   job_.handle = input_;
   job_.read = read_;
   job_.data = spare_block_;
-  job_.table = spare_table_;
   job_.size = block_size_;
   job_.after_read = prepare_read_ahead;
   reading_ahead_ = true;

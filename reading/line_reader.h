@@ -44,7 +44,6 @@
 
 #include "base/byte_block.h"
 #include "base/line_buffer.h"
-#include "base/line_index.h"
 #include "base/path_counters.h"
 #include "platform/platform.h"
 
@@ -76,11 +75,9 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // A line as read: length characters at text and a NUL after them.
-  // marks: the line's description, where one was made for it.
   struct Line {
     const char* text;
     int length;
-    const LineMarks* marks = nullptr;
   };
   // The next line, with its length (bytes delivered, NUL bytes included,
   // carriage returns excluded), or a length of -1 at the end of the input.
@@ -94,12 +91,9 @@ class LineReader {
     restore_block();
     if (next_ == limit_ && !ended_) refill();
     if (next_ != limit_ && !ended_) {
-      if (const LineMarks* const marks = described_line(); marks != nullptr) {
-        return read_described_line(*marks);
-      }
       return block_has_cr_ ? read_quick_line<true>(line) : read_quick_line<false>(line);
     }
-    return plain_line(line);
+    return {line, read_line_plain(line)};
   }
   // The next line into line, one byte at a time, and its length, or -1.
   // Out of line, so that read_line's quick path stays small.
@@ -131,6 +125,10 @@ class LineReader {
  private:
   // The most characters a line delivers; the buffer holds the terminator too.
   static constexpr std::size_t kMaxLength = kLineBufferSize - 1;
+  // The bytes the quick read looks at in one step; two steps cover the most
+  // a line can span, 255 characters and a carriage return before the newline.
+  static constexpr std::ptrdiff_t kQuickStep = 128;
+  static_assert(2 * kQuickStep == kLineBufferSize);
   // Room past the block's bytes: the quick read looks at 256 bytes from a
   // line's start, and the record parse reads 256 bytes from it.
   static constexpr std::size_t kPadding = 2 * kLineBufferSize;
@@ -146,14 +144,7 @@ class LineReader {
   // that read it.
   struct ReadAheadJob : platform::InputJob {
     BlockStops stops;
-    LineMarks* table;
-    std::size_t described;
   };
-  // The most lines a block read ahead has described: the helper thread,
-  // which also reads and writes, keeps up with the loop's thread for about
-  // a third of a block's lines; the lines after them are read by the quick
-  // read and parsed by the marked parse.
-  static constexpr std::size_t kDescribedLines = 1024;
 
   // Reads the next block, or takes the one read ahead; false at the end of
   // the input or on a read error.
@@ -184,37 +175,6 @@ class LineReader {
   // returns), inlined into the caller's loop.
   template <bool CrLf>
   Line read_quick_line(char (&line)[kLineBufferSize]);
-  // The description made for the line at next_, or null.
-  const LineMarks* described_line() {
-    while (marks_ != marks_end_ && block_ + marks_->start < next_) ++marks_;
-    return marks_ != marks_end_ && block_ + marks_->start == next_ ? marks_ : nullptr;
-  }
-  // read_line for the line at next_ by its description.
-  Line read_described_line(const LineMarks& marks) {
-    ++marks_;
-    return hand_over<true>(marks);
-  }
-  // Hands over the line at next_ that marks describes, where it lies,
-  // ended there: its last byte (a newline in place of a carriage return)
-  // and a NUL after it, the two bytes kept to be put back. CrLf: the line
-  // may have taken a carriage return.
-  template <bool CrLf>
-  Line hand_over(const LineMarks& marks) {
-    char* const text = block_ + (next_ - block_);
-    patched_ = text + marks.length - 1;
-    std::memcpy(saved_, patched_, sizeof saved_);
-    if (CrLf && (marks.flags & LineMarks::kCarriageReturn) != 0) patched_[0] = '\n';
-    patched_[1] = '\0';
-    next_ += CrLf ? marks.span() : marks.length;
-    count_path(Path::quick_read);
-    return {text, marks.length, &marks};
-  }
-  // read_line_plain, with the line's length as its marks.
-  Line plain_line(char (&line)[kLineBufferSize]) {
-    const int length = read_line_plain(line);
-    local_marks_ = LineMarks::of_length(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return {line, length, &local_marks_};
-  }
 
   platform::InputHandle input_;
   std::size_t block_size_;
@@ -245,15 +205,6 @@ class LineReader {
   bool reading_ahead_ = false;  // job_ is in flight
   ReadAheadJob job_;
   std::unique_ptr<char[]> spare_;
-  // The descriptions of the block's lines, from the next one on, and the
-  // tables for the block and the spare one; null until a read ahead.
-  const LineMarks* marks_ = nullptr;
-  const LineMarks* marks_end_ = nullptr;
-  LineMarks* table_ = nullptr;
-  LineMarks* spare_table_ = nullptr;
-  std::unique_ptr<LineMarks[]> tables_;
-  // The marks of a line described where it is read.
-  LineMarks local_marks_{};
   // The bytes read, then kPadding set bytes (cleared at each read); so is
   // the spare block.
   char first_block_[kBlockSize + kPadding];
@@ -261,11 +212,43 @@ class LineReader {
 
 template <bool CrLf>
 inline LineReader::Line LineReader::read_quick_line(char (&line)[kLineBufferSize]) {
-  // The line must end inside the block, before its next Ctrl-Z.
-  if (!line_index::describe_end<NarrowLanes, CrLf>(next_, next_ctrl_z() - next_, local_marks_)) {
-    return plain_line(line);
+  // The first newline (with CrLf, newline or carriage return) of the 128
+  // bytes, from two masks of 64, or of the 128 after them: a fixed number
+  // of block steps for the usual line, without a call or a branch on its
+  // length. The line must end inside the block, before its next Ctrl-Z.
+  constexpr std::size_t kBlocks = kQuickStep / 2 / block::kBlockSize;
+  const auto is_end = [](block::Bytes b) {
+    if constexpr (CrLf) return (b == '\n') | (b == '\r');
+    return b == '\n';
+  };
+  const auto first_end = [&](const char* from) {
+    const std::uint64_t low = block::mark_bits<kBlocks>(from, is_end);
+    const std::uint64_t high = block::mark_bits<kBlocks>(from + kQuickStep / 2, is_end);
+    return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
+  };
+  std::ptrdiff_t end = first_end(next_);
+  if (end == kQuickStep) end = kQuickStep + first_end(next_ + kQuickStep);
+  char* const text = block_ + (next_ - block_);
+  std::ptrdiff_t length = end + 1;  // the characters delivered
+  std::ptrdiff_t span = end + 1;    // the bytes they take in the block
+  if (end >= static_cast<std::ptrdiff_t>(kMaxLength)) {
+    // No line end within 255 bytes: a 255-character piece.
+    length = span = kMaxLength;
+  } else if (CrLf && text[end] == '\r') {
+    // A carriage return: the line's end only with a newline right after it.
+    if (text[end + 1] != '\n') return {line, read_line_plain(line)};
+    span = end + 2;
   }
-  return hand_over<CrLf>(local_marks_);
+  if (limit_ - next_ < span || next_ctrl_z() - next_ < span) return {line, read_line_plain(line)};
+  // Ends the line where it lies: its last byte (a newline in place of a
+  // carriage return) and a NUL after it, the two bytes kept to be put back.
+  patched_ = text + length - 1;
+  std::memcpy(saved_, patched_, sizeof saved_);
+  if (CrLf && span > length) patched_[0] = '\n';
+  patched_[1] = '\0';
+  next_ += span;
+  count_path(Path::quick_read);
+  return {text, static_cast<int>(length)};
 }
 
 }  // namespace varlok

@@ -4,10 +4,10 @@
 //   "", file_name "X", extra_number 1, length 5, type_code -3, date 0, and
 //   stops at the 'x', so description keeps its old value.
 //
-// Two paths. The usual line, short and well formed, is parsed from its
-// marks (MarkedParse, record/marked_parse.h), which bit masks of its quotes
-// and commas give all at once (base/line_index.h), and the texts are copied
-// with a fixed number of stores. Every other line, and every line given on its own rather than
+// Two paths. The usual line, short and well formed, is parsed from bit
+// masks of its quotes and commas (MarkedParse, record/marked_parse.h): its
+// items are found all at once, and the texts are copied with a fixed number
+// of stores. Every other line, and every line given on its own rather than
 // with readable bytes after it, takes the cursor parse, a byte at a time,
 // which is also the reference the tests compare the marked parse with.
 //
@@ -87,9 +87,7 @@ class Cursor {
 }  // namespace
 
 void parse_record_in_buffer(const char* line, IndexRecord& record) {
-  line_index::RecordItems items;
-  if (line_index::find_record<NarrowLanes, true>(line, 0, items)) {
-    MarkedParse(line, items, record, nullptr, 0).run();
+  if (MarkedParse(line, record).run()) {
     count_path(Path::marked_parse);
     return;
   }

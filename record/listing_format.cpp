@@ -326,22 +326,16 @@ namespace {
   print_record(out, record, state);
 }
 
-// list_record_in_buffer with the marks looked at, where the reader has not,
-// by Lanes. The record holds the texts of the kept key (the last row's
-// section).
-template <typename Lanes>
+// list_record_in_buffer with the marked parse's masks made by Marks.
+template <typename Marks>
 [[gnu::always_inline]] inline void list_marked(TextOutput& out, const char* line,
-                                               const LineMarks& marks, IndexRecord& record,
-                                               ListingState& state) {
-  line_index::RecordItems items;
-  if (marks.looked_at() ? !marks.is_record()
-                        : !line_index::find_record<Lanes, true>(line, marks.length, items)) {
+                                               IndexRecord& record, ListingState& state) {
+  // The record holds the texts of the kept key (the last row's section).
+  BasicMarkedParse<Marks> parse(line, record, state.key, state.key_length);
+  if (!parse.run()) {
     list_by_cursor(out, line, record, state);
     return;
   }
-  if (marks.looked_at()) items = line_index::items_of(marks);
-  MarkedParse parse(line, items, record, state.key, state.key_length);
-  parse.run();
   count_path(Path::marked_parse);
   const unsigned key_length = parse.directory_key_length();
   if (!parse.same_directory()) {
@@ -360,20 +354,11 @@ template <typename Lanes>
   });
 }
 
-// The marks of a line given without them: not looked at, which the
-// listing then does on the line as it is ended.
-constexpr LineMarks kUnlooked{};
-
 }  // namespace
-
-void list_record_in_buffer(TextOutput& out, const char* line, const LineMarks& marks,
-                           IndexRecord& record, ListingState& state) {
-  list_marked<NarrowLanes>(out, line, marks, record, state);
-}
 
 void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
                            ListingState& state) {
-  list_record_in_buffer(out, line, kUnlooked, record, state);
+  list_marked<NarrowMarks>(out, line, record, state);
 }
 
 #if VARLOK_WIDE_BUILD
@@ -383,21 +368,15 @@ void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& recor
 // work take the three-operand encodings, and the bit scans of the masks
 // (tzcnt, blsr, shlx) need no test for an empty mask or a shift count in cl.
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void list_record_in_buffer_wide(
-    TextOutput& out, const char* line, const LineMarks& marks, IndexRecord& record,
-    ListingState& state) {
-  list_marked<WideLanes>(out, line, marks, record, state);
+    TextOutput& out, const char* line, IndexRecord& record, ListingState& state) {
+  list_marked<WideMarks>(out, line, record, state);
 }
 #else
-void list_record_in_buffer_wide(TextOutput& out, const char* line, const LineMarks& marks,
-                                IndexRecord& record, ListingState& state) {
-  list_marked<NarrowLanes>(out, line, marks, record, state);
-}
-#endif
-
 void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
                                 ListingState& state) {
-  list_record_in_buffer_wide(out, line, kUnlooked, record, state);
+  list_marked<NarrowMarks>(out, line, record, state);
 }
+#endif
 
 char* format_row(char* row, const IndexRecord& record) {
   return fast_row_or_plain(format_row_fast(row, record), row, record);

@@ -16,7 +16,6 @@
 
 #include <cstdint>
 
-#include "base/line_index.h"
 #include "output/text_output.h"
 #include "record/index_record.h"
 
@@ -56,27 +55,21 @@ void print_title(TextOutput& out);
 // state), then the record's row.
 void print_record(TextOutput& out, const IndexRecord& record, ListingState& state);
 
-// Parses the line (given as to parse_record_in_buffer, and with its marks
-// as the reader made them, base/line_index.h) into record and prints it as
-// print_record does. The usual line, which the marked parse takes, is
-// printed from the lengths that parse found: its section check compares
-// texts of known length and its row is written without looking for the
-// ends of its texts. Any other line takes parse_record and print_record.
-// record and state are the pair the earlier lines were listed with: a
-// usual line with the directory key state keeps leaves the record's
-// directory texts as they are, since they are the same. Marks that the
-// reader has not looked at for the usual form are looked at here.
-void list_record_in_buffer(TextOutput& out, const char* line, const LineMarks& marks,
-                           IndexRecord& record, ListingState& state);
-// The same, with the marks looked at 32 bytes a step (AVX2) and built for
-// AVX2, BMI1 and BMI2, for where wide_lanes_available() says the processor
-// has them; in a build without them, list_record_in_buffer. Both give the
-// same bytes for every line.
-void list_record_in_buffer_wide(TextOutput& out, const char* line, const LineMarks& marks,
-                                IndexRecord& record, ListingState& state);
-// Both for a line given without its marks.
+// Parses the line (given as to parse_record_in_buffer) into record and
+// prints it as print_record does. The usual line, which the marked parse
+// takes, is printed from the lengths that parse found: its section check
+// compares texts of known length and its row is written without looking
+// for the ends of its texts. Any other line takes parse_record and
+// print_record. record and state are the pair the earlier lines were
+// listed with: a usual line with the directory key state keeps leaves
+// the record's directory texts as they are, since they are the same.
 void list_record_in_buffer(TextOutput& out, const char* line, IndexRecord& record,
                            ListingState& state);
+// The same, with the marked parse's masks made 32 bytes a step (AVX2,
+// record/marked_lanes.h) and built for AVX2, BMI1 and BMI2, for where
+// wide_lanes_available() says the processor has them; in a build without
+// them, list_record_in_buffer.
+// Both give the same bytes for every line.
 void list_record_in_buffer_wide(TextOutput& out, const char* line, IndexRecord& record,
                                 ListingState& state);
 
