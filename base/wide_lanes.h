@@ -25,7 +25,8 @@
 #include "base/byte_runs.h"
 
 // Whether this build has the wide forms: x86-64 with g++ or clang, outside
-// Windows. The one condition for every file that holds a wide form.
+// Windows, whose g++ does not align the stack for 32-byte spills. The one
+// condition for every file that holds a wide form.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define VARLOK_WIDE_BUILD 1
 #else
